@@ -50,7 +50,7 @@ enum {
 /* 1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0. */
 CORVANE_API int32_t InitCorvaneEngine(void);
 
-/* 2. Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing (0 and no box for NaN/inf). */
+/* 2. Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing. */
 CORVANE_API int32_t cvSetObjPosx(float x);
 
 /* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). */

@@ -10,12 +10,27 @@ namespace corvane::draw {
 // projection both use it.
 constexpr float kLightDirection[3] = {1.0f, 0.4f, 1.0f};
 
+// How far a point at height z moves along x and y when the light casts it
+// onto the ground: (x, y, z) falls on (x - z * kShadowShear[0],
+// y - z * kShadowShear[1], 0).
+constexpr float kShadowShear[2] = {kLightDirection[0] / kLightDirection[2],
+                                   kLightDirection[1] / kLightDirection[2]};
+
+// Offset from a ground point's x and y to its texture coordinate; the ground
+// and the sphere shadows lying on it share the mapping.
+constexpr float kGroundTexOffset = 0.5f;
+
+// Stores the current drawing colour.
 void SetDrawColor(float red, float green, float blue, float alpha);
+// Sets the front and back material from a colour.
 void ApplyMaterial(float red, float green, float blue, float alpha);
+// Lighting on, texturing and blending off, material from the drawing colour.
 void BeginLitPass();
+// Lighting and texturing off, the shadow colour, depth range [0, 0.9999].
 void BeginShadowPass();
 // position: 3 floats; rotation: 12 floats in ODE's 3x4 row layout.
 void PushPose(const float position[3], const float rotation[12]);
+// Pushes the model-view matrix and flattens along the light onto z = 0.
 void PushShadowProjection();
 // Forgets the sphere display list (its context is gone); no GL call.
 void ForgetSphereList();

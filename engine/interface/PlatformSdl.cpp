@@ -1,5 +1,725 @@
-// Placeholder until the SDL2 backend lands.
+// The SDL2 backend of the platform contract.
+//
+// Video: SDL's video subsystem starts on the first operation that needs it
+// (window creation, display modes). Without DISPLAY and WAYLAND_DISPLAY the
+// "offscreen" driver is used, which with Mesa's EGL still gives a real GL
+// context. Message boxes, class registration, the cursor counter, the quit
+// flag and the tick count work without video.
+//
+// Handles: a window's handle is its SDL window ID. Device contexts and GL
+// contexts get numbers of their own from 0x10000000 up; the module handle and
+// the stock icon and cursor handles are fixed numbers above those.
+//
+// Device contexts: every window owns one device context (as with a class
+// style of CS_OWNDC): GetDC returns the same handle until the window is
+// destroyed, ReleaseDC only confirms it. The pixel format belongs to that
+// device context and is set once.
+//
+// Pixel formats: there is one format, index 1: RGBA, double buffered, a depth
+// buffer of at least 16 bits, drawable to a window with OpenGL in a
+// compatibility-profile context. On X11 the visual is fixed when the window
+// is created, so these attributes are given to SDL before every
+// SDL_CreateWindow; SDL treats them as minimums. Colour channels are left at
+// SDL's minimums, which any visual of 16 bits or more meets.
+//
+// Display modes: ChangeDisplaySettings accepts a mode that display 0 lists
+// with exactly the requested width and height (any refresh rate) and a depth
+// of at least the requested bits per pixel, where a mode's depth is the
+// larger of its pixel format's bits and its storage bits (an X server's
+// 24-bit visual in 32-bit pixels serves requests of 16, 24 and 32). Fields
+// missing from the record take the desktop mode's value. The accepted mode is
+// stored and applied to the next WS_POPUP window, which becomes fullscreen.
+//
+// Message boxes are modal SDL boxes; while one is open, events of the
+// backend's windows wait in SDL's queue and reach PeekMessage afterwards.
+// With CORVANE_DIALOG_ANSWER=yes|no, or with no display, the box is written to
+// standard error as one "CAPTION: TEXT" line instead.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "interface/Platform.h"
+#include "interface/SdlKeyMap.h"
+
 namespace corvane::platform {
-Platform* CreateSdlPlatform() { return nullptr; }
+namespace {
+
+constexpr Handle kFirstObjectHandle = 0x10000000u;
+constexpr Handle kModuleHandle = 0x40000000u;
+constexpr Handle kStockIconBase = 0x50000000u;
+constexpr Handle kStockCursorBase = 0x60000000u;
+
+constexpr std::uint16_t kFirstClassAtom = 0xC000;
+constexpr std::uint16_t kPixelFormatRecordSize = 40;
+constexpr int kOnlyPixelFormat = 1;
+
+constexpr std::uint32_t kWsThickFrame = 0x00040000u;
+constexpr int kCwUseDefault = static_cast<int>(0x80000000u);
+constexpr std::uint32_t kCdsTest = 0x00000002u;
+constexpr std::uintptr_t kSysCommandMask = 0xFFF0u;
+constexpr std::uintptr_t kSizeRestored = 0;
+constexpr std::uintptr_t kSizeMinimized = 1;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_FORCEMINIMIZE = 11;
+
+constexpr const char* kAnswerVariable = "CORVANE_DIALOG_ANSWER";
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+bool HaveDisplay() { return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY"); }
+
+// Class names compare without regard to case.
+std::string ClassKey(const char* className) {
+  std::string key(className);
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
+}
+
+std::intptr_t SizeParam(int width, int height) {
+  const auto low = static_cast<std::uint32_t>(width) & 0xFFFFu;
+  const auto high = static_cast<std::uint32_t>(height) & 0xFFFFu;
+  return static_cast<std::intptr_t>((high << 16) | low);
+}
+
+// The depth a display mode offers: bits of its pixel format or of its storage,
+// whichever is larger.
+std::uint32_t ModeDepth(const SDL_DisplayMode& mode) {
+  const auto bits = static_cast<std::uint32_t>(SDL_BITSPERPIXEL(mode.format));
+  const auto storage = static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8u;
+  return std::max(bits, storage);
+}
+
+struct ClassRecord {
+  WindowProc windowProc = nullptr;
+  Handle instance = kNone;
+  std::uint16_t atom = 0;
+  int windowCount = 0;
+};
+
+struct WindowRecord {
+  SDL_Window* sdlWindow = nullptr;
+  std::string classKey;
+  WindowProc windowProc = nullptr;
+  Handle deviceContext = kNone;
+  int pixelFormat = 0;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform() = default;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  ~SdlPlatform() override {
+    for (auto& entry : glContexts_) {
+      SDL_GL_DeleteContext(entry.second);
+    }
+    for (auto& entry : windows_) {
+      SDL_DestroyWindow(entry.second.sdlWindow);
+    }
+    if (videoReady_) {
+      SDL_ShowCursor(SDL_ENABLE);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+
+  // ---- Message boxes ----------------------------------------------------------
+
+  int MessageBox(Handle owner, const char* text, const char* caption, std::uint32_t type) override {
+    const bool yesNo = (type & MB_BUTTON_MASK) == MB_YESNO;
+    const char* shownText = text != nullptr ? text : "";
+    const char* shownCaption = caption != nullptr ? caption : "Error";
+
+    const char* scripted = std::getenv(kAnswerVariable);
+    if (scripted != nullptr && (std::strcmp(scripted, "yes") == 0 || std::strcmp(scripted, "no") == 0)) {
+      WriteBoxLine(shownCaption, shownText);
+      if (!yesNo) {
+        return IDOK;
+      }
+      return scripted[0] == 'y' ? IDYES : IDNO;
+    }
+
+    if (HaveDisplay()) {
+      SDL_MessageBoxButtonData buttons[2] = {};
+      int buttonCount = 0;
+      if (yesNo) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+        buttonCount = 2;
+      } else {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+                      "OK"};
+        buttonCount = 1;
+      }
+      SDL_MessageBoxData box = {};
+      box.flags = BoxIconFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+      box.window = SdlWindowOf(owner);
+      box.title = shownCaption;
+      box.message = shownText;
+      box.numbuttons = buttonCount;
+      box.buttons = buttons;
+      int pressed = -1;
+      if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+        if (!yesNo) {
+          return IDOK;
+        }
+        return pressed == IDYES ? IDYES : IDNO;
+      }
+    }
+
+    WriteBoxLine(shownCaption, shownText);
+    return yesNo ? IDNO : IDOK;
+  }
+
+  // ---- Module, stock resources, classes ---------------------------------------
+
+  Handle GetModuleHandle() override { return kModuleHandle; }
+  Handle LoadIcon(int id) override { return id > 0 ? kStockIconBase + static_cast<Handle>(id) : kNone; }
+  Handle LoadCursor(int id) override { return id > 0 ? kStockCursorBase + static_cast<Handle>(id) : kNone; }
+
+  std::uint16_t RegisterClass(const WindowClass& windowClass) override {
+    if (windowClass.className == nullptr || windowClass.className[0] == '\0') {
+      return 0;
+    }
+    const std::string key = ClassKey(windowClass.className);
+    if (classes_.count(key) != 0) {
+      return 0;
+    }
+    ClassRecord record;
+    record.windowProc = windowClass.windowProc;
+    record.instance = windowClass.instance;
+    record.atom = NextAtom();
+    classes_.emplace(key, record);
+    return record.atom;
+  }
+
+  // Fails for a name that is not registered under that instance, and while
+  // windows of the class still exist.
+  bool UnregisterClass(const char* className, Handle instance) override {
+    if (className == nullptr) {
+      return false;
+    }
+    const auto found = classes_.find(ClassKey(className));
+    if (found == classes_.end() || found->second.instance != instance || found->second.windowCount > 0) {
+      return false;
+    }
+    classes_.erase(found);
+    return true;
+  }
+
+  // The window manager owns the frame: the outer rectangle is the client one.
+  bool AdjustWindowRectEx(Rect&, std::uint32_t, bool, std::uint32_t) override { return true; }
+
+  // ---- Windows -----------------------------------------------------------------
+
+  Handle CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style, int x,
+                        int y, int width, int height, Handle, Handle, Handle) override {
+    if (className == nullptr) {
+      return kNone;
+    }
+    const std::string key = ClassKey(className);
+    const auto classEntry = classes_.find(key);
+    if (classEntry == classes_.end() || !EnsureVideo()) {
+      return kNone;
+    }
+
+    const bool popup = (style & WS_POPUP) != 0;
+    const bool fullscreen = popup && fullscreenMode_.has_value();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int clientWidth = std::max(width, 1);
+    int clientHeight = std::max(height, 1);
+    if (fullscreen) {
+      flags |= SDL_WINDOW_FULLSCREEN;
+      clientWidth = std::max(fullscreenMode_->w, 1);
+      clientHeight = std::max(fullscreenMode_->h, 1);
+    } else if (popup) {
+      flags |= SDL_WINDOW_BORDERLESS;
+    } else if ((style & kWsThickFrame) != 0) {
+      flags |= SDL_WINDOW_RESIZABLE;
+    }
+    const int left = x == kCwUseDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int top = y == kCwUseDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
+
+    SetGlWindowAttributes();
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
+    if (sdlWindow == nullptr) {
+      return kNone;
+    }
+    if (fullscreen) {
+      SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
+    }
+
+    const Handle handle = SDL_GetWindowID(sdlWindow);
+    WindowRecord record;
+    record.sdlWindow = sdlWindow;
+    record.classKey = key;
+    record.windowProc = classEntry->second.windowProc;
+    windows_.emplace(handle, record);
+    ++classEntry->second.windowCount;
+    return handle;
+  }
+
+  bool DestroyWindow(Handle window) override {
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+      return false;
+    }
+    WindowRecord record = found->second;
+    windows_.erase(found);
+    if (record.deviceContext != kNone) {
+      deviceContexts_.erase(record.deviceContext);
+    }
+    const auto classEntry = classes_.find(record.classKey);
+    if (classEntry != classes_.end()) {
+      --classEntry->second.windowCount;
+    }
+    if (focus_ == window) {
+      focus_ = kNone;
+    }
+    // Messages still waiting for the window go with it.
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [window](const Message& message) { return message.window == window; }),
+                 queue_.end());
+    SDL_DestroyWindow(record.sdlWindow);
+    return true;
+  }
+
+  // True when the window was visible before.
+  bool ShowWindow(Handle window, int command) override {
+    SDL_Window* sdlWindow = SdlWindowOf(window);
+    if (sdlWindow == nullptr) {
+      return false;
+    }
+    const bool wasVisible = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+    switch (command) {
+      case SW_HIDE:
+        SDL_HideWindow(sdlWindow);
+        break;
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE:
+      case SW_FORCEMINIMIZE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MinimizeWindow(sdlWindow);
+        break;
+      case SW_SHOWMAXIMIZED:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MaximizeWindow(sdlWindow);
+        break;
+      case SW_RESTORE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_RestoreWindow(sdlWindow);
+        break;
+      default:
+        SDL_ShowWindow(sdlWindow);
+        break;
+    }
+    return wasVisible;
+  }
+
+  bool SetForegroundWindow(Handle window) override {
+    SDL_Window* sdlWindow = SdlWindowOf(window);
+    if (sdlWindow == nullptr) {
+      return false;
+    }
+    SDL_RaiseWindow(sdlWindow);
+    return true;
+  }
+
+  // The window that had the focus before, or none.
+  Handle SetFocus(Handle window) override {
+    SDL_Window* sdlWindow = SdlWindowOf(window);
+    if (sdlWindow == nullptr) {
+      return kNone;
+    }
+    SDL_SetWindowInputFocus(sdlWindow);  // not every driver can; the request is enough
+    const Handle previous = focus_;
+    focus_ = window;
+    return previous;
+  }
+
+  // ---- Device contexts and pixel formats ---------------------------------------
+
+  Handle GetDC(Handle window) override {
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+      return kNone;
+    }
+    if (found->second.deviceContext == kNone) {
+      found->second.deviceContext = NextHandle();
+      deviceContexts_.emplace(found->second.deviceContext, window);
+    }
+    return found->second.deviceContext;
+  }
+
+  int ReleaseDC(Handle window, Handle deviceContext) override {
+    const auto found = windows_.find(window);
+    return found != windows_.end() && deviceContext != kNone && found->second.deviceContext == deviceContext
+               ? 1
+               : 0;
+  }
+
+  int ChoosePixelFormat(Handle deviceContext, const PixelFormatRequest& request) override {
+    constexpr std::uint32_t kRequired = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    constexpr std::uint8_t kMostBits = 32;
+    if (WindowOfDc(deviceContext) == nullptr || request.size != kPixelFormatRecordSize ||
+        (request.flags & kRequired) != kRequired || request.pixelType != PFD_TYPE_RGBA ||
+        request.colorBits > kMostBits || request.depthBits > kMostBits) {
+      return 0;
+    }
+    return kOnlyPixelFormat;
+  }
+
+  bool SetPixelFormat(Handle deviceContext, int index, const PixelFormatRequest&) override {
+    WindowRecord* record = WindowOfDc(deviceContext);
+    if (record == nullptr || index != kOnlyPixelFormat || record->pixelFormat != 0) {
+      return false;
+    }
+    record->pixelFormat = index;
+    return true;
+  }
+
+  // ---- GL contexts -------------------------------------------------------------
+
+  // Like its Windows counterpart, creating a context leaves the current one
+  // as it was.
+  Handle CreateGlContext(Handle deviceContext) override {
+    WindowRecord* record = WindowOfDc(deviceContext);
+    if (record == nullptr || record->pixelFormat == 0) {
+      return kNone;
+    }
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GLContext context = SDL_GL_CreateContext(record->sdlWindow);
+    SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+    if (context == nullptr) {
+      return kNone;
+    }
+    const Handle handle = NextHandle();
+    glContexts_.emplace(handle, context);
+    return handle;
+  }
+
+  // A context of none releases the current context.
+  bool MakeCurrent(Handle deviceContext, Handle glContext) override {
+    if (glContext == kNone) {
+      return !videoReady_ || SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+    }
+    const auto context = glContexts_.find(glContext);
+    WindowRecord* record = WindowOfDc(deviceContext);
+    if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0) {
+      return false;
+    }
+    return SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+  }
+
+  bool DeleteGlContext(Handle glContext) override {
+    const auto found = glContexts_.find(glContext);
+    if (found == glContexts_.end()) {
+      return false;
+    }
+    SDL_GL_DeleteContext(found->second);
+    glContexts_.erase(found);
+    return true;
+  }
+
+  // ---- Display modes and cursor ------------------------------------------------
+
+  std::int32_t ChangeDisplaySettings(const DisplayMode* mode, std::uint32_t flags) override {
+    if (mode == nullptr) {
+      RestoreDisplayMode();
+      return DISP_CHANGE_SUCCESSFUL;
+    }
+    if (!EnsureVideo()) {
+      return DISP_CHANGE_FAILED;
+    }
+    SDL_DisplayMode desktop = {};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+      return DISP_CHANGE_FAILED;
+    }
+    const int wantWidth = (mode->fields & DM_PELSWIDTH) != 0 ? static_cast<int>(mode->pelsWidth) : desktop.w;
+    const int wantHeight = (mode->fields & DM_PELSHEIGHT) != 0 ? static_cast<int>(mode->pelsHeight) : desktop.h;
+    const std::uint32_t wantBits = (mode->fields & DM_BITSPERPEL) != 0 ? mode->bitsPerPel : 0;
+
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode offered = {};
+      if (SDL_GetDisplayMode(0, i, &offered) != 0) {
+        continue;
+      }
+      if (offered.w == wantWidth && offered.h == wantHeight && ModeDepth(offered) >= wantBits) {
+        if ((flags & kCdsTest) == 0) {
+          fullscreenMode_ = offered;
+        }
+        return DISP_CHANGE_SUCCESSFUL;
+      }
+    }
+    return DISP_CHANGE_BADMODE;
+  }
+
+  int ShowCursor(bool show) override {
+    cursorCounter_ += show ? 1 : -1;
+    ApplyCursor();
+    return cursorCounter_;
+  }
+
+  // ---- Messages ---------------------------------------------------------------
+
+  std::intptr_t DefWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t) override {
+    const bool altF4 = message == WM_SYSKEYDOWN && wParam == VK_F4;
+    const bool closeCommand = message == WM_SYSCOMMAND && (wParam & kSysCommandMask) == SC_CLOSE;
+    if ((altF4 || closeCommand) && windows_.count(window) != 0) {
+      Post(window, WM_CLOSE, 0, 0);
+    }
+    return 0;
+  }
+
+  void PostQuitMessage(int exitCode) override {
+    quitPending_ = true;
+    quitCode_ = exitCode;
+  }
+
+  bool PeekMessage(Message& message) override {
+    DrainSdlEvents();
+    if (!queue_.empty()) {
+      message = queue_.front();
+      queue_.pop_front();
+      return true;
+    }
+    if (quitPending_) {
+      quitPending_ = false;
+      message = Message{};
+      message.message = WM_QUIT;
+      message.wParam = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(quitCode_));
+      message.time = GetTickCount();
+      return true;
+    }
+    return false;
+  }
+
+  // No character messages are made; key messages report true.
+  bool TranslateMessage(const Message& message) override {
+    return message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_SYSKEYDOWN ||
+           message.message == WM_SYSKEYUP;
+  }
+
+  std::intptr_t DispatchMessage(const Message& message) override {
+    const auto found = windows_.find(message.window);
+    if (message.window == kNone || found == windows_.end()) {
+      return 0;
+    }
+    const WindowProc procedure = found->second.windowProc;
+    if (procedure == nullptr) {
+      return DefWindowProc(message.window, message.message, message.wParam, message.lParam);
+    }
+    return procedure(message.window, message.message, message.wParam, message.lParam);
+  }
+
+  bool SwapBuffers(Handle deviceContext) override {
+    WindowRecord* record = WindowOfDc(deviceContext);
+    if (record == nullptr || record->pixelFormat == 0) {
+      return false;
+    }
+    SDL_GL_SwapWindow(record->sdlWindow);
+    return true;
+  }
+
+  std::uint32_t GetTickCount() override {
+    timespec now = {};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+      clock_gettime(CLOCK_MONOTONIC, &now);
+    }
+    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(milliseconds);
+  }
+
+ private:
+  static void WriteBoxLine(const char* caption, const char* text) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+  }
+
+  static Uint32 BoxIconFlags(std::uint32_t type) {
+    switch (type & 0xF0u) {
+      case MB_ICONSTOP: return SDL_MESSAGEBOX_ERROR;
+      case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
+      case MB_ICONINFORMATION:
+      case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
+      default: return 0;
+    }
+  }
+
+  bool EnsureVideo() {
+    if (videoReady_) {
+      return true;
+    }
+    if (!HaveDisplay()) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    // Ctrl+C and SIGTERM keep their usual effect on the host process.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return false;
+    }
+    videoReady_ = true;
+    SDL_StopTextInput();
+    ApplyCursor();
+    return true;
+  }
+
+  static void SetGlWindowAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  }
+
+  void ApplyCursor() {
+    if (videoReady_) {
+      SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
+  }
+
+  void RestoreDisplayMode() {
+    fullscreenMode_.reset();
+    for (auto& entry : windows_) {
+      if ((SDL_GetWindowFlags(entry.second.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(entry.second.sdlWindow, 0);
+      }
+    }
+  }
+
+  void Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    Message record;
+    record.window = window;
+    record.message = message;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    record.time = GetTickCount();
+    queue_.push_back(record);
+  }
+
+  void DrainSdlEvents() {
+    if (!videoReady_) {
+      return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      if (event.type == SDL_WINDOWEVENT) {
+        TranslateWindowEvent(event.window);
+      } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        TranslateKeyEvent(event.key);
+      }
+      // Everything else, SDL_QUIT included (the window's close arrives as
+      // WM_CLOSE), is dropped.
+    }
+  }
+
+  void TranslateWindowEvent(const SDL_WindowEvent& event) {
+    const Handle window = event.windowID;
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+      return;
+    }
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        Post(window, WM_CLOSE, 0, 0);
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Post(window, WM_SIZE, kSizeRestored, SizeParam(event.data1, event.data2));
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        Post(window, WM_SIZE, kSizeMinimized, 0);
+        break;
+      case SDL_WINDOWEVENT_RESTORED: {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(found->second.sdlWindow, &width, &height);
+        Post(window, WM_SIZE, kSizeRestored, SizeParam(width, height));
+        break;
+      }
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focus_ = window;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TranslateKeyEvent(const SDL_KeyboardEvent& event) {
+    const Handle window = event.windowID;
+    if (windows_.count(window) == 0) {
+      return;
+    }
+    const auto key =
+        KeyMessageFromSdl(event.keysym.sym, event.keysym.mod, event.type == SDL_KEYDOWN, event.repeat != 0);
+    if (key) {
+      Post(window, key->message, key->virtualKey, key->lParam);
+    }
+  }
+
+  SDL_Window* SdlWindowOf(Handle window) {
+    const auto found = windows_.find(window);
+    return found != windows_.end() ? found->second.sdlWindow : nullptr;
+  }
+
+  WindowRecord* WindowOfDc(Handle deviceContext) {
+    const auto dc = deviceContexts_.find(deviceContext);
+    if (dc == deviceContexts_.end()) {
+      return nullptr;
+    }
+    const auto window = windows_.find(dc->second);
+    return window != windows_.end() ? &window->second : nullptr;
+  }
+
+  Handle NextHandle() { return nextHandle_++; }
+
+  std::uint16_t NextAtom() {
+    const std::uint16_t atom = nextAtom_;
+    nextAtom_ = nextAtom_ == 0xFFFF ? kFirstClassAtom : static_cast<std::uint16_t>(nextAtom_ + 1);
+    return atom;
+  }
+
+  bool videoReady_ = false;
+  std::map<std::string, ClassRecord> classes_;
+  std::map<Handle, WindowRecord> windows_;
+  std::map<Handle, Handle> deviceContexts_;  // device context -> window
+  std::map<Handle, SDL_GLContext> glContexts_;
+  std::deque<Message> queue_;
+  std::optional<SDL_DisplayMode> fullscreenMode_;
+  Handle focus_ = kNone;
+  Handle nextHandle_ = kFirstObjectHandle;
+  std::uint16_t nextAtom_ = kFirstClassAtom;
+  int cursorCounter_ = 0;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+};
+
+}  // namespace
+
+Platform* CreateSdlPlatform() { return new SdlPlatform(); }
+
 }  // namespace corvane::platform

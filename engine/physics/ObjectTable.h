@@ -20,7 +20,8 @@ std::int32_t AddForce(std::int32_t index, float fx, float fy, float fz);
 std::int32_t AddForcex(std::int32_t ignored, float fx, float fy, float fz);
 std::int32_t SetObjPosx(float x);
 
-// Empties every slot (handles become none); used when a new world is made.
-void EmptyAllSlots();
+// Empties every slot (handles become none) and starts the table afresh:
+// fill count and recycle cursor back to 0. Used when a new world is made.
+void EmptyTable();
 
 }  // namespace corvane::physics

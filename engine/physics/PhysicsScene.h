@@ -10,7 +10,8 @@
 
 namespace corvane::physics {
 
-constexpr dReal kStepSize = 0.02;
+// Every physics value of the engine is a 32-bit float widened for the library.
+constexpr dReal kStepSize = dReal(0.02f);
 constexpr int kMaxContactsPerPair = 8;
 
 std::int32_t InitPhysics();

@@ -1,0 +1,65 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+namespace cv01 {
+namespace {
+
+bool ParseCount(const std::string& text, int& count) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  errno = 0;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (errno != 0 || value > INT_MAX) {
+    return false;
+  }
+  count = static_cast<int>(value);
+  return true;
+}
+
+CommandLine Invalid(std::string error) {
+  CommandLine line;
+  line.mode = CommandLine::Mode::Invalid;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  if (arguments.empty()) {
+    return line;
+  }
+  if (arguments[0] == "--help" || arguments[0] == "-h") {
+    if (arguments.size() > 1) {
+      return Invalid("unexpected argument '" + arguments[1] + "'");
+    }
+    line.mode = CommandLine::Mode::Help;
+    return line;
+  }
+  if (arguments[0] != "--press") {
+    return Invalid("unknown argument '" + arguments[0] + "'");
+  }
+  line.mode = CommandLine::Mode::Press;
+  line.presses = 1;
+  if (arguments.size() >= 2 && !ParseCount(arguments[1], line.presses)) {
+    return Invalid("--press takes a count of presses (0 or more), not '" + arguments[1] + "'");
+  }
+  if (arguments.size() > 2) {
+    return Invalid("unexpected argument '" + arguments[2] + "'");
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "usage: CV01            show the form; \"Begin Simulation!!\" runs one simulation\n"
+         "       CV01 --press [N]  no form: run N simulations one after another (default 1);\n"
+         "                         exit status 1 when the engine could not be used\n";
+}
+
+}  // namespace cv01

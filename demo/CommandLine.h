@@ -1,0 +1,26 @@
+// CV01's command line:
+//   CV01              shows the form
+//   CV01 --press [N]  no form: N presses of the button, one after another
+//                     (1 when N is left out)
+//   CV01 --help       says so
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cv01 {
+
+struct CommandLine {
+  enum class Mode { Form, Press, Help, Invalid };
+  Mode mode = Mode::Form;
+  int presses = 0;    // Press: how many
+  std::string error;  // Invalid: what is wrong
+};
+
+// `arguments` leaves out the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text, for --help and after an error.
+std::string UsageText();
+
+}  // namespace cv01

@@ -1,0 +1,64 @@
+#include "MainForm.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
+#include "DemoRun.h"
+
+namespace cv01 {
+namespace {
+
+// Client area and button, in pixels.
+constexpr int kFormWidth = 312;
+constexpr int kFormHeight = 206;
+constexpr int kButtonLeft = 96;
+constexpr int kButtonTop = 120;
+constexpr int kButtonWidth = 97;
+constexpr int kButtonHeight = 33;
+
+}  // namespace
+
+MainForm::MainForm(DemoRun& run) : run_(run), window_(std::make_unique<Fl_Window>(kFormWidth, kFormHeight, "Form1")) {
+  button_ = new Fl_Button(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight, "Begin Simulation!!");
+  button_->callback(OnClick, this);
+  window_->end();
+  window_->callback(OnClose, this);
+  run_.SetFrameHook([] { Fl::check(); });
+}
+
+MainForm::~MainForm() { run_.SetFrameHook(nullptr); }
+
+void MainForm::Show() { window_->show(); }
+
+void MainForm::OnClick(Fl_Widget*, void* form) { static_cast<MainForm*>(form)->RunFromButton(); }
+
+void MainForm::RunFromButton() {
+  if (run_.Running()) {
+    return;  // the button is disabled during a run; a click cannot start another
+  }
+  button_->deactivate();
+  Fl::check();  // show the disabled button before the engine takes over
+  if (!window_->shown()) {
+    return;  // the form was closed in the meantime
+  }
+  run_.RunSimulation();
+  button_->activate();
+}
+
+void MainForm::OnClose(Fl_Widget*, void* form) {
+  // Escape does not close the form; only the window manager's close does.
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) {
+    return;
+  }
+  auto* self = static_cast<MainForm*>(form);
+  // Closing the form ends the program; a run going on ends first, at the top
+  // of its next frame, and its click handler then returns to an empty event
+  // loop.
+  if (self->run_.Running()) {
+    self->run_.RequestEnd();
+  }
+  self->window_->hide();
+}
+
+}  // namespace cv01

@@ -1,0 +1,68 @@
+// CV01, the CorvaneEngine demo: a form with one button that runs a whole
+// simulation in the engine, or (--press N) the same runs without a form.
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "DemoRun.h"
+#include "EngineBinding.h"
+#include "MainForm.h"
+#include "UniformRandom.h"
+
+namespace {
+
+// N presses of the button, one after another. 1 when any run could not use
+// the engine, else 0.
+int RunPresses(cv01::DemoRun& run, int presses) {
+  bool engineUnusable = false;
+  for (int press = 0; press < presses; ++press) {
+    if (run.RunSimulation() == cv01::RunOutcome::EngineUnusable) {
+      engineUnusable = true;
+    }
+  }
+  return engineUnusable ? 1 : 0;
+}
+
+int RunForm(cv01::DemoRun& run) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = XDisplayName(nullptr);
+    std::fprintf(stderr,
+                 "CV01: no display to show the form on (DISPLAY=\"%s\"); run \"CV01 --press [N]\" to run the "
+                 "simulation without a form\n",
+                 name != nullptr ? name : "");
+    return 1;
+  }
+  fl_open_display(display);
+  cv01::MainForm form(run);
+  form.Show();
+  return Fl::run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const cv01::CommandLine line = cv01::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.mode == cv01::CommandLine::Mode::Invalid) {
+    std::fprintf(stderr, "CV01: %s\n%s", line.error.c_str(), cv01::UsageText().c_str());
+    return 2;
+  }
+  if (line.mode == cv01::CommandLine::Mode::Help) {
+    std::fputs(cv01::UsageText().c_str(), stdout);
+    return 0;
+  }
+
+  // One engine binding, one random sequence and one pair of counters for the
+  // life of the program, shared by all of its runs.
+  cv01::UniformRandom random;
+  cv01::EngineBinding engine;
+  cv01::DemoRun run(engine, random);
+  if (line.mode == cv01::CommandLine::Mode::Press) {
+    return RunPresses(run, line.presses);
+  }
+  return RunForm(run);
+}

@@ -1,0 +1,140 @@
+#include "physics/PhysicsScene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "interface/Diagnostics.h"
+#include "interface/EngineState.h"
+#include "physics/ObjectTable.h"
+
+namespace corvane::physics {
+
+namespace {
+
+// Every contact joint gets this surface: bouncy, with unlimited friction.
+dSurfaceParameters ContactSurface() {
+  dSurfaceParameters surface{};
+  surface.mode = dContactBounce | dContactSoftCFM;
+  surface.mu = dInfinity;
+  surface.mu2 = 0;
+  surface.bounce = dReal(0.1f);
+  surface.bounce_vel = dReal(0.1f);
+  surface.soft_cfm = dReal(0.01f);
+  return surface;
+}
+
+// The old world goes when a new one is made: nothing can reach its bodies
+// any more, since the object table is emptied at the same time.
+void ReleaseScene(EngineState::PhysicsScene& scene) {
+  if (scene.contactGroup != nullptr) dJointGroupDestroy(scene.contactGroup);
+  if (scene.space != nullptr) dSpaceDestroy(scene.space);  // destroys its geometries
+  if (scene.world != nullptr) dWorldDestroy(scene.world);  // destroys its bodies
+  scene.world = nullptr;
+  scene.space = nullptr;
+  scene.contactGroup = nullptr;
+}
+
+}  // namespace
+
+void FatalReport(int number, const char* /*message*/, va_list /*args*/) {
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "Corvane Engine Error!! %d", number);
+  Os().MessageBox(platform::kNone, "", caption, platform::MB_OK | platform::MB_ICONSTOP);
+  std::abort();
+}
+
+void MessageReport(int number, const char* /*message*/, va_list /*args*/) {
+  std::fflush(stderr);
+  std::fflush(stdout);
+  if (number != 0) {
+    std::fprintf(stderr, "\n%s %d: ", "Corvane Engine Message", number);
+  } else {
+    std::fprintf(stderr, "\n%s: ", "Corvane Engine Message");
+  }
+  std::fprintf(stderr, "\n");
+  std::fflush(stderr);
+}
+
+void InstallReportHooks() {
+  EngineState& state = Engine();
+  if (state.physics.reportHooksInstalled) return;
+  dSetDebugHandler(&FatalReport);
+  dSetMessageHandler(&MessageReport);
+  state.physics.reportHooksInstalled = true;
+}
+
+bool HasScene() {
+  const EngineState::PhysicsScene& scene = Engine().physics;
+  return scene.world != nullptr && scene.space != nullptr && scene.contactGroup != nullptr;
+}
+
+std::int32_t InitPhysics() {
+  InstallReportHooks();
+  EngineState& state = Engine();
+
+  Trace("init engine...");
+  dInitODE();
+  Trace("ok\n");
+
+  ReleaseScene(state.physics);
+  // Same call sequence, same world: the iterative solver's constraint order
+  // comes from the library's random generator.
+  dRandSetSeed(0);
+
+  EngineState::PhysicsScene& scene = state.physics;
+  scene.world = dWorldCreate();
+  scene.space = dHashSpaceCreate(nullptr);
+  scene.contactGroup = dJointGroupCreate(0);
+
+  dWorldSetGravity(scene.world, 0, 0, dReal(-1.5f));
+  dWorldSetCFM(scene.world, dReal(0.00001f));
+  dWorldSetAutoDisableFlag(scene.world, 1);
+  dWorldSetQuickStepNumIterations(scene.world, 64);
+  dWorldSetAutoDisableAverageSamplesCount(scene.world, 10);
+  dWorldSetContactMaxCorrectingVel(scene.world, dReal(0.1f));
+  dWorldSetContactSurfaceLayer(scene.world, dReal(0.001f));
+
+  EmptyTable();
+  return 1;
+}
+
+std::int32_t CreateGround() {
+  InstallReportHooks();
+  // Before the first world exists the plane belongs to no space and never
+  // collides with anything.
+  dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
+  return 1;
+}
+
+void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
+  const EngineState::PhysicsScene& scene = Engine().physics;
+  dBodyID bodyA = dGeomGetBody(a);
+  dBodyID bodyB = dGeomGetBody(b);
+
+  dContact contacts[kMaxContactsPerPair];
+  const dSurfaceParameters surface = ContactSurface();
+  for (dContact& contact : contacts) contact.surface = surface;
+
+  const int count = dCollide(a, b, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
+  for (int i = 0; i < count; ++i) {
+    dJointID joint = dJointCreateContact(scene.world, scene.contactGroup, &contacts[i]);
+    dJointAttach(joint, bodyA, bodyB);
+  }
+}
+
+std::int32_t SimulationStep(std::int32_t pause) {
+  InstallReportHooks();
+  if (!HasScene()) {
+    Refuse("cvSimulationStep", "no physics world yet (call cvInitPhysics first); pause %d", pause);
+    return 0;
+  }
+  const EngineState::PhysicsScene& scene = Engine().physics;
+  dSpaceCollide(scene.space, nullptr, &NearPairCallback);
+  if (pause == 0) {
+    dWorldQuickStep(scene.world, kStepSize);
+  }
+  dJointGroupEmpty(scene.contactGroup);
+  return 1;
+}
+
+}  // namespace corvane::physics

@@ -1,0 +1,217 @@
+#include "window/RenderWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "draw/DrawState.h"
+#include "interface/EngineState.h"
+
+namespace corvane::window {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kClassName = "OpenGL";
+
+void ShowError(const char* text) { Os().MessageBox(kNone, text, "ERROR", MB_OK | MB_ICONEXCLAMATION); }
+
+void ShowShutdownError(const char* text) {
+  Os().MessageBox(kNone, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+}
+
+// Tears down what exists, then tells the user why the window did not open.
+std::int32_t FailOpen(const char* text) {
+  CloseRenderWindow();
+  ShowError(text);
+  return 0;
+}
+
+void FillPixelFormat(PixelFormatRequest& request, int bits) {
+  request = PixelFormatRequest{};
+  request.size = 40;
+  request.version = 1;
+  request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  request.pixelType = PFD_TYPE_RGBA;
+  request.colorBits = static_cast<std::uint8_t>(bits & 0xFF);
+  request.depthBits = 16;
+  request.layerType = PFD_MAIN_PLANE;
+}
+
+}  // namespace
+
+std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
+  EngineState::RenderWindow& rw = Engine().window;
+  Platform& os = Os();
+
+  rw.fullscreenMode = wantFullscreen;
+  rw.instance = os.GetModuleHandle();
+
+  WindowClass windowClass;
+  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+  windowClass.windowProc = &RenderWindowProc;
+  windowClass.instance = rw.instance;
+  windowClass.icon = os.LoadIcon(IDI_WINLOGO);
+  windowClass.cursor = os.LoadCursor(IDC_ARROW);
+  windowClass.className = kClassName;
+  if (os.RegisterClass(windowClass) == 0) {
+    ShowError("Failed To Register The Window Class.");
+    return 0;
+  }
+
+  if (rw.fullscreenMode) {
+    DisplayMode mode;
+    mode.size = 156;
+    mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.bitsPerPel = static_cast<std::uint32_t>(bits);
+    mode.pelsWidth = static_cast<std::uint32_t>(width);
+    mode.pelsHeight = static_cast<std::uint32_t>(height);
+    if (os.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+      const int answer = os.MessageBox(kNone,
+                                       "The Requested Fullscreen Mode Is Not Supported By\n"
+                                       "Your Video Card. Use Windowed Mode Instead?",
+                                       "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
+      if (answer == IDYES) {
+        rw.fullscreenMode = false;
+      } else {
+        os.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
+        return 0;
+      }
+    }
+  }
+
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  if (rw.fullscreenMode) {
+    os.ShowCursor(false);
+    exStyle = WS_EX_APPWINDOW;
+    style = WS_POPUP;
+  } else {
+    exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+    style = WS_OVERLAPPEDWINDOW;
+  }
+
+  Rect rect;
+  rect.right = width;
+  rect.bottom = height;
+  os.AdjustWindowRectEx(rect, style, false, exStyle);
+
+  rw.window = os.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, rw.instance);
+  if (rw.window == kNone) return FailOpen("Window Creation Error.");
+
+  if (!rw.pixelFormatFilled) {
+    FillPixelFormat(rw.pixelFormat, bits);
+    rw.pixelFormatFilled = true;
+  }
+
+  rw.deviceContext = os.GetDC(rw.window);
+  if (rw.deviceContext == kNone) return FailOpen("Can't Create A GL Device Context.");
+
+  const int format = os.ChoosePixelFormat(rw.deviceContext, rw.pixelFormat);
+  if (format == 0) return FailOpen("Can't Find A Suitable PixelFormat.");
+
+  if (!os.SetPixelFormat(rw.deviceContext, format, rw.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
+
+  rw.renderContext = os.CreateGlContext(rw.deviceContext);
+  if (rw.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
+
+  if (!os.MakeCurrent(rw.deviceContext, rw.renderContext)) {
+    return FailOpen("Can't Activate The GL Rendering Context.");
+  }
+
+  os.ShowWindow(rw.window, SW_SHOW);
+  os.SetForegroundWindow(rw.window);
+  os.SetFocus(rw.window);
+
+  ResizeView(width, height);
+  SetupGlState();
+  // Light 0 gets a grey ambient term in every new context, so that the faces
+  // turned away from the light still show their colour.
+  const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  return 1;
+}
+
+void CloseRenderWindow() {
+  EngineState& state = Engine();
+  if (state.frame.shutdownFlag != 0) return;
+
+  EngineState::RenderWindow& rw = state.window;
+  Platform& os = Os();
+
+  if (rw.fullscreenMode) {
+    os.ChangeDisplaySettings(nullptr, 0);
+    os.ShowCursor(true);
+  }
+
+  if (rw.renderContext != kNone) {
+    if (!os.MakeCurrent(kNone, kNone)) ShowShutdownError("Release Of DC And RC Failed.");
+    if (!os.DeleteGlContext(rw.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
+    rw.renderContext = kNone;
+    draw::ForgetSphereList();
+  }
+
+  if (rw.deviceContext != kNone) {
+    if (os.ReleaseDC(rw.window, rw.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
+    rw.deviceContext = kNone;
+  }
+
+  if (rw.window != kNone) {
+    if (!os.DestroyWindow(rw.window)) ShowShutdownError("Could Not Release hWnd.");
+    rw.window = kNone;
+  }
+
+  if (!os.UnregisterClass(kClassName, rw.instance)) ShowShutdownError("Could Not Unregister Class.");
+}
+
+std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  EngineState::RenderWindow& rw = Engine().window;
+  switch (message) {
+    case WM_SIZE: {
+      const auto packed = static_cast<std::uintptr_t>(lParam);
+      ResizeView(static_cast<int>(packed & 0xFFFF), static_cast<int>((packed >> 16) & 0xFFFF));
+      return 0;
+    }
+    case WM_ACTIVATE:
+      return 0;
+    case WM_CLOSE:
+      Os().PostQuitMessage(0);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) rw.keyDown[wParam] = 1;
+      return 0;
+    case WM_KEYUP:
+      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) rw.keyDown[wParam] = 0;
+      return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
+      break;
+    default:
+      break;
+  }
+  return Os().DefWindowProc(window, message, wParam, lParam);
+}
+
+void ResizeView(int width, int height) {
+  if (height == 0) height = 1;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f),
+                 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+std::int32_t SetupGlState() {
+  glShadeModel(GL_SMOOTH);
+  glClearColor(0.0f, 0.0f, 0.3f, 0.0f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  return 1;
+}
+
+}  // namespace corvane::window

@@ -1,0 +1,44 @@
+// Every engine test starts from the state at load, with the scripted
+// platform in place of the window system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedPlatform.h"
+#include "interface/EngineState.h"
+
+namespace corvane::testing {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Standard output and standard error written while `body` runs.
+  template <typename Body>
+  std::string StdoutOf(Body body) {
+    BeginCapture(true);
+    body();
+    return EndCapture(true);
+  }
+  template <typename Body>
+  std::string StderrOf(Body body) {
+    BeginCapture(false);
+    body();
+    return EndCapture(false);
+  }
+
+  ScriptedPlatform os;
+
+ private:
+  static void BeginCapture(bool standardOutput);
+  static std::string EndCapture(bool standardOutput);
+};
+
+// Puts the engine back to its state at load (the physics library's objects
+// of earlier tests are left to the process).
+void ResetEngine(platform::Platform* platform);
+
+}  // namespace corvane::testing
