@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include "DemoRun.h"
 
@@ -16,11 +17,30 @@ constexpr int kButtonLeft = 96;
 constexpr int kButtonTop = 120;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 33;
+// The caption's largest type size, shrunk until the caption fits the button.
+constexpr int kLargestLabelSize = 14;
+constexpr int kSmallestLabelSize = 8;
+constexpr int kLabelMargin = 8;
+
+void FitLabel(Fl_Widget& widget) {
+  int size = kLargestLabelSize;
+  for (; size > kSmallestLabelSize; --size) {
+    fl_font(widget.labelfont(), size);
+    int width = 0;
+    int height = 0;
+    fl_measure(widget.label(), width, height, 0);
+    if (width + kLabelMargin <= widget.w()) {
+      break;
+    }
+  }
+  widget.labelsize(size);
+}
 
 }  // namespace
 
 MainForm::MainForm(DemoRun& run) : run_(run), window_(std::make_unique<Fl_Window>(kFormWidth, kFormHeight, "Form1")) {
   button_ = new Fl_Button(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight, "Begin Simulation!!");
+  FitLabel(*button_);
   button_->callback(OnClick, this);
   window_->end();
   window_->callback(OnClose, this);
@@ -38,12 +58,14 @@ void MainForm::RunFromButton() {
     return;  // the button is disabled during a run; a click cannot start another
   }
   button_->deactivate();
+  window_->redraw();
   Fl::check();  // show the disabled button before the engine takes over
   if (!window_->shown()) {
     return;  // the form was closed in the meantime
   }
   run_.RunSimulation();
   button_->activate();
+  window_->redraw();
 }
 
 void MainForm::OnClose(Fl_Widget*, void* form) {

@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils xfonts-base
   python3 libpng-dev
 )
 

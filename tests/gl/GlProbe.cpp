@@ -125,8 +125,8 @@ bool IsShadowColor(const std::array<float, 4>& c) {
   return std::fabs(c[0] - 0.065f) < 1e-3f && std::fabs(c[1] - 0.195f) < 1e-3f && std::fabs(c[2] - 0.195f) < 1e-3f;
 }
 
-std::vector<Run> Runs(const std::vector<FedTriangle>& triangles) {
-  std::vector<Run> runs;
+std::vector<Pass> Passes(const std::vector<FedTriangle>& triangles) {
+  std::vector<Pass> runs;
   for (const FedTriangle& t : triangles) {
     const bool shadow = IsShadowColor(t[0].color);
     if (runs.empty() || runs.back().shadow != shadow) {
@@ -250,7 +250,7 @@ bool Near(const Rgb& pixel, double r, double g, double b, int tolerance) {
 }
 
 bool IsLitYellow(const Rgb& pixel) {
-  return pixel.r >= 40 && std::abs(pixel.r - pixel.g) <= 3 && pixel.b <= 3;
+  return pixel.r >= 20 && std::abs(pixel.r - pixel.g) <= 3 && pixel.b <= 3;
 }
 
 // --- Model-view stack ----------------------------------------------------------

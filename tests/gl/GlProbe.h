@@ -65,13 +65,14 @@ using FedTriangle = std::array<FedVertex, 3>;
 // back about 0.005 above the ground.
 std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw);
 
-// Consecutive triangles of one kind: lit yellow (blue 0) or shadow colour.
-struct Run {
+// Consecutive triangles of one kind, lit yellow (blue 0) or in the shadow
+// colour: one pass of a shape.
+struct Pass {
   bool shadow;
   int triangles;
-  bool operator==(const Run& other) const { return shadow == other.shadow && triangles == other.triangles; }
+  bool operator==(const Pass& other) const { return shadow == other.shadow && triangles == other.triangles; }
 };
-std::vector<Run> Runs(const std::vector<FedTriangle>& triangles);
+std::vector<Pass> Passes(const std::vector<FedTriangle>& triangles);
 bool IsShadowColor(const std::array<float, 4>& color);
 
 // Red (and green) of a vertex lit in opaque yellow under BeginWorldView, for
@@ -113,7 +114,8 @@ std::vector<GLubyte> ReadFrame();
 // True when every channel is within `tolerance` of the colour given as
 // fractions of full intensity.
 bool Near(const Rgb& pixel, double r, double g, double b, int tolerance = 2);
-// Lit yellow: red and green alike and clearly lit, blue near zero.
+// Lit yellow: red and green alike and above what the ambient light alone
+// gives (0.06), blue near zero.
 bool IsLitYellow(const Rgb& pixel);
 
 // --- Model-view stack ------------------------------------------------------

@@ -1,0 +1,61 @@
+/* Drives the engine as a caller would, for the end-to-end tests: opens the
+ * window, spawns a scene, runs frames until the engine shuts down. After
+ * drawing each frame it reads the back buffer and reports on standard error
+ * how many pixels are lit yellow, so a test can see that objects draw.
+ *
+ *   engine_driver SCENE MAX_FRAMES
+ *   SCENE: boxes | spheres | mixed
+ */
+#include <GL/gl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "CorvaneEngine.h"
+
+static int CountYellow(void) {
+  static unsigned char pixels[640 * 480 * 4];
+  int yellow = 0;
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  for (int i = 0; i < 640 * 480; ++i) {
+    const unsigned char* p = pixels + 4 * i;
+    if (p[0] > 120 && p[1] > 120 && p[2] < 60) ++yellow;
+  }
+  return yellow;
+}
+
+int main(int argc, char** argv) {
+  const char* scene = argc > 1 ? argv[1] : "boxes";
+  const long maxFrames = argc > 2 ? atol(argv[2]) : 100000;
+
+  const int opened = InitCorvaneEngine();
+  fprintf(stderr, "driver: window %d\n", opened);
+  cvInitPhysics();
+  cvCreateGround();
+  for (int i = 0; i < 9; ++i) {
+    const float x = (float)(i % 3) - 1.0f;
+    const float y = (float)(i / 3) - 1.0f;
+    int shape = CV_SHAPE_BOX;
+    if (strcmp(scene, "spheres") == 0) shape = CV_SHAPE_SPHERE;
+    if (strcmp(scene, "mixed") == 0) shape = i % 3;
+    cvCreateObj(shape, x, y, 0.5f + 0.1f * (float)i, 0.0f, 0.0f, 1.0f, 0.3f * (float)i, 0.6f, 0.6f, 0.6f);
+  }
+  fflush(stdout);
+
+  long frame = 0;
+  while (!cvIsShutdown() && frame < maxFrames) {
+    cvBeginScene();
+    cvDrawGround();
+    cvDrawObjs();
+    const int yellow = CountYellow();
+    if (frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
+    cvRender();
+    cvSimulationStep(0);
+    cvSimulationStep(0);
+    ++frame;
+  }
+  fprintf(stderr, "driver: ended after %ld frames, shutdown %d\n", frame, cvIsShutdown());
+  cvShutdown();
+  return 0;
+}

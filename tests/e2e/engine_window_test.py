@@ -1,0 +1,103 @@
+"""The engine's window in a real X server: its title and client size,
+Escape, the F1 toggle (spheres still draw in the new context), and the close
+button."""
+import re
+import subprocess
+import sys
+import time
+
+from xserver import XServer
+
+DRIVER, CLOSE_WINDOW = sys.argv[1], sys.argv[2]
+TITLE = "CorvaneEngine beta by Velisar"
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def start(x, scene, answer):
+    env = dict(x.env, CORVANE_DIALOG_ANSWER=answer)
+    return subprocess.Popen([DRIVER, scene, "200000"], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def finish(driver, timeout=30):
+    try:
+        _, err = driver.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        driver.kill()
+        _, err = driver.communicate()
+        return None, err
+    return driver.returncode, err
+
+
+def yellow_counts(err):
+    return [int(n) for n in re.findall(r"frame \d+ yellow (\d+)", err)]
+
+
+def escape_ends_the_run():
+    with XServer() as x:
+        driver = start(x, "boxes", "no")
+        window = x.find_window(TITLE)
+        check(window is not None, "the window appears titled " + TITLE)
+        if window is None:
+            driver.kill()
+            return
+        check(x.client_size(window) == (640, 480), "the client area is 640 by 480")
+        time.sleep(1.0)
+        x.key(window, "Escape")
+        code, err = finish(driver)
+        check(code == 0 and "shutdown 1" in err, "Escape shuts the engine down and the caller's loop ends")
+        check(max(yellow_counts(err) or [0]) > 500, "boxes are drawn lit yellow")
+        check("Start FullScreen?: Would You Like To Run In Fullscreen Mode?" in err,
+              "the start-up question is answered and written to standard error")
+
+
+def f1_reopens_the_window():
+    with XServer() as x:
+        driver = start(x, "spheres", "yes")
+        window = x.find_window(TITLE)
+        check(window is not None, "the first window appears")
+        if window is None:
+            driver.kill()
+            return
+        time.sleep(1.0)
+        x.key(window, "F1")
+        toggled = x.find_window(TITLE + " T")
+        check(toggled is not None, "F1 re-opens the window titled " + TITLE + " T")
+        if toggled is None:
+            driver.kill()
+            return
+        check(x.gone(window), "the first window is gone")
+        time.sleep(1.5)
+        x.key(toggled, "Escape")
+        code, err = finish(driver)
+        check(code == 0, "the run ends with Escape after the toggle")
+        counts = yellow_counts(err)
+        check(len(counts) > 4 and counts[-1] > 500 and counts[-2] > 500,
+              "spheres still draw in the new context")
+
+
+def close_button_ends_the_run():
+    with XServer() as x:
+        driver = start(x, "mixed", "no")
+        window = x.find_window(TITLE)
+        check(window is not None, "the window appears")
+        if window is None:
+            driver.kill()
+            return
+        time.sleep(1.0)
+        subprocess.run([CLOSE_WINDOW, window], env=x.env, timeout=10)
+        code, err = finish(driver)
+        check(code == 0 and "shutdown 1" in err, "the close button ends the run")
+        check(x.gone(window), "the window is closed")
+
+
+for case in (escape_ends_the_run, f1_reopens_the_window, close_button_ends_the_run):
+    case()
+print("engine window:", "all checks passed" if not failures else f"{len(failures)} check(s) failed")
+sys.exit(1 if failures else 0)

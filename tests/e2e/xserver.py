@@ -1,0 +1,65 @@
+"""A private X server for one test: Xvfb on a display number it picks
+itself, with helpers to find windows and send keys through xdotool."""
+import os
+import subprocess
+import time
+
+
+class XServer:
+    def __init__(self, width=1280, height=1024):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+    def run(self, *args, timeout=20):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    def find_window(self, name, timeout=30.0):
+        """The id of a visible window whose title is exactly `name`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$").stdout.split()
+            if found:
+                return found[-1]
+            time.sleep(0.2)
+        return None
+
+    def gone(self, window, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.run("xdotool", "getwindowname", window).returncode != 0:
+                return True
+            state = self.run("xwininfo", "-id", window).stdout
+            if "IsUnMapped" in state or "IsUnviewable" in state:
+                return True
+            time.sleep(0.2)
+        return False
+
+    def client_size(self, window):
+        info = self.run("xwininfo", "-id", window).stdout
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        return int(fields["Width"]), int(fields["Height"])
+
+    def key(self, window, key):
+        self.run("xdotool", "windowfocus", "--sync", window)
+        return self.run("xdotool", "key", "--clearmodifiers", key)
