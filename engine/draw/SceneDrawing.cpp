@@ -30,7 +30,7 @@ std::int32_t DrawGround() {
   glDisable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(GL_LESS);
   glDisable(GL_TEXTURE_2D);
   glColor3f(kGroundColor[0], kGroundColor[1], kGroundColor[2]);
   glBegin(GL_QUADS);

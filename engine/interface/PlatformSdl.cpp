@@ -670,7 +670,13 @@ class SdlPlatform final : public Platform {
   }
 
   void TranslateKeyEvent(const SDL_KeyboardEvent& event) {
-    const Handle window = event.windowID;
+    Handle window = event.windowID;
+    if (window == 0) {
+      // SDL tags a key with no window until it has seen the focus arrive
+      // (an X server without a window manager may never say so): the key
+      // goes to the window that had the focus last, else the newest one.
+      window = KeyboardWindow();
+    }
     if (windows_.count(window) == 0) {
       return;
     }
@@ -679,6 +685,13 @@ class SdlPlatform final : public Platform {
     if (key) {
       Post(window, key->message, key->virtualKey, key->lParam);
     }
+  }
+
+  Handle KeyboardWindow() const {
+    if (focus_ != kNone && windows_.count(focus_) != 0) {
+      return focus_;
+    }
+    return windows_.empty() ? kNone : windows_.rbegin()->first;
   }
 
   SDL_Window* SdlWindowOf(Handle window) {

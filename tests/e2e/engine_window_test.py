@@ -13,8 +13,10 @@ TITLE = "CorvaneEngine beta by Velisar"
 failures = []
 
 
-def check(condition, what):
+def check(condition, what, detail=""):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition and detail:
+        print("     " + detail.replace("\n", "\n     "), flush=True)
     if not condition:
         failures.append(what)
 
@@ -43,15 +45,17 @@ def escape_ends_the_run():
     with XServer() as x:
         driver = start(x, "boxes", "no")
         window = x.find_window(TITLE)
-        check(window is not None, "the window appears titled " + TITLE)
         if window is None:
             driver.kill()
+            check(False, "the window appears titled " + TITLE, driver.communicate()[1][-800:])
             return
+        check(True, "the window appears titled " + TITLE)
         check(x.client_size(window) == (640, 480), "the client area is 640 by 480")
         time.sleep(1.0)
         x.key(window, "Escape")
         code, err = finish(driver)
-        check(code == 0 and "shutdown 1" in err, "Escape shuts the engine down and the caller's loop ends")
+        check(code == 0 and "shutdown 1" in err, "Escape shuts the engine down and the caller's loop ends",
+              f"exit {code}; " + err[-600:])
         check(max(yellow_counts(err) or [0]) > 500, "boxes are drawn lit yellow")
         check("Start FullScreen?: Would You Like To Run In Fullscreen Mode?" in err,
               "the start-up question is answered and written to standard error")
@@ -68,7 +72,8 @@ def f1_reopens_the_window():
         time.sleep(1.0)
         x.key(window, "F1")
         toggled = x.find_window(TITLE + " T")
-        check(toggled is not None, "F1 re-opens the window titled " + TITLE + " T")
+        check(toggled is not None, "F1 re-opens the window titled " + TITLE + " T",
+              x.run("xdotool", "search", "--name", "Corvane").stdout)
         if toggled is None:
             driver.kill()
             return
@@ -76,7 +81,7 @@ def f1_reopens_the_window():
         time.sleep(1.5)
         x.key(toggled, "Escape")
         code, err = finish(driver)
-        check(code == 0, "the run ends with Escape after the toggle")
+        check(code == 0, "the run ends with Escape after the toggle", f"exit {code}; " + err[-600:])
         counts = yellow_counts(err)
         check(len(counts) > 4 and counts[-1] > 500 and counts[-2] > 500,
               "spheres still draw in the new context")

@@ -1,25 +1,33 @@
 """A private X server for one test: Xvfb on a display number it picks
 itself, with helpers to find windows and send keys through xdotool."""
 import os
+import random
 import subprocess
 import time
 
 
 class XServer:
+    """Xvfb picks a free display number itself (-displayfd). Its screen gets
+    an unusual size, checked through xdpyinfo, so that a test never talks to
+    another server that happens to answer on the same number."""
+
     def __init__(self, width=1280, height=1024):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        for attempt in range(5):
+            w, h = width + 8 * random.randint(1, 60), height + 8 * random.randint(1, 60)
+            read_fd, write_fd = os.pipe()
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"],
+                pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                number = pipe.readline().strip()
+            self.display = ":" + number
+            self.env = dict(os.environ, DISPLAY=self.display)
+            self.env.pop("WAYLAND_DISPLAY", None)
+            if number and f"dimensions:    {w}x{h} pixels" in self.run("xdpyinfo").stdout:
+                return
+            self.__exit__()
+        raise RuntimeError("could not start a private Xvfb")
 
     def __enter__(self):
         return self
@@ -60,6 +68,10 @@ class XServer:
         fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
         return int(fields["Width"]), int(fields["Height"])
 
-    def key(self, window, key):
+    def key(self, window, key, hold=0.4):
+        """Presses a key for `hold` seconds, as a person does: the engine
+        looks at held keys in frames that find no message waiting."""
         self.run("xdotool", "windowfocus", "--sync", window)
-        return self.run("xdotool", "key", "--clearmodifiers", key)
+        self.run("xdotool", "keydown", key)
+        time.sleep(hold)
+        return self.run("xdotool", "keyup", key)

@@ -56,8 +56,7 @@ Vec3 RotateBack(const Rotation& r, const Vec3& v) {
 
 namespace {
 
-constexpr double kViewHalfWidth = 20.0;
-constexpr double kViewHalfHeight = 15.0;
+constexpr double kViewAspect = 0.75;  // height over width, as the 640 x 480 pixels
 constexpr double kViewHalfDepth = 50.0;
 
 void SetSceneLight() {
@@ -74,11 +73,12 @@ Vec3 LightUnit() {
 
 }  // namespace
 
-void BeginWorldView() {
+void BeginWorldView(double halfWidth) {
+  const double halfHeight = kViewAspect * halfWidth;
   glViewport(0, 0, HeadlessGl::kWidth, HeadlessGl::kHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(-kViewHalfWidth, kViewHalfWidth, -kViewHalfHeight, kViewHalfHeight, -kViewHalfDepth, kViewHalfDepth);
+  glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, -kViewHalfDepth, kViewHalfDepth);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glEnable(GL_DEPTH_TEST);
@@ -86,8 +86,9 @@ void BeginWorldView() {
   SetSceneLight();
 }
 
-std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw) {
-  BeginWorldView();
+std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw, double halfWidth) {
+  BeginWorldView(halfWidth);
+  const double halfHeight = kViewAspect * halfWidth;
   // 7 floats a vertex (x, y, z, r, g, b, a), 3 vertices and 2 floats of header
   // a triangle.
   std::vector<GLfloat> buffer(1 << 20);
@@ -110,8 +111,8 @@ std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw) {
       const double wx = buffer[i];
       const double wy = buffer[i + 1];
       const double wz = buffer[i + 2];
-      vertex.world = {wx / HeadlessGl::kWidth * 2.0 * kViewHalfWidth - kViewHalfWidth,
-                      wy / HeadlessGl::kHeight * 2.0 * kViewHalfHeight - kViewHalfHeight,
+      vertex.world = {wx / HeadlessGl::kWidth * 2.0 * halfWidth - halfWidth,
+                      wy / HeadlessGl::kHeight * 2.0 * halfHeight - halfHeight,
                       kViewHalfDepth * (1.0 - 2.0 * wz)};
       vertex.color = {buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]};
       i += 7;

@@ -46,11 +46,13 @@ Vec3 RotateBack(const Rotation& r, const Vec3& world);
 
 // --- Feedback of whole triangles -------------------------------------------
 
-// An orthographic view straight down z onto x in [-20, 20], y in [-15, 15],
-// z in [-50, 50], with the identity model-view, so that world and eye
-// coordinates agree; light 0 is directional from the light direction with its
-// GL defaults otherwise, lighting and depth test on.
-void BeginWorldView();
+// An orthographic view straight down z onto x in [-w, w], y in [-0.75 w,
+// 0.75 w] and z in [-50, 50] for the half-width w, with the identity
+// model-view, so that world and eye coordinates agree; light 0 is directional
+// from the light direction with its GL defaults otherwise, lighting and depth
+// test on.
+constexpr double kWorldViewHalfWidth = 20.0;
+void BeginWorldView(double halfWidth = kWorldViewHalfWidth);
 
 struct FedVertex {
   Vec3 world;                  // mapped back from window coordinates
@@ -63,7 +65,8 @@ using FedTriangle = std::array<FedVertex, 3>;
 // each, keeping their winding and with the provoking (last) vertex last.
 // Points drawn with the shadow pass's depth range [0, 0.9999] at z = 0 come
 // back about 0.005 above the ground.
-std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw);
+std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw,
+                                           double halfWidth = kWorldViewHalfWidth);
 
 // Consecutive triangles of one kind, lit yellow (blue 0) or in the shadow
 // colour: one pass of a shape.

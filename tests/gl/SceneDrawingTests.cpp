@@ -2,6 +2,9 @@
 // sets it up, read back pixel by pixel; and the walk over the object table.
 #include <GL/gl.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -38,6 +41,26 @@ TEST_F(DrawingTest, GroundIsOneFlatColourBelowTheClearedSky) {
   EXPECT_FALSE(glIsEnabled(GL_FOG));
 }
 
+// The ground is one unlit square from -100 to 100 in x and y at z = 0.
+TEST_F(DrawingTest, GroundIsTheSquareOfSide200AtHeightZero) {
+  const auto triangles = FeedbackTriangles([] { draw::DrawGround(); }, 150.0);
+  ASSERT_EQ(triangles.size(), 2u);
+  double area = 0.0;
+  for (const FedTriangle& t : triangles) {
+    area += 0.5 * Cross(t[1].world - t[0].world, t[2].world - t[0].world).z;
+    for (const FedVertex& v : t) {
+      EXPECT_NEAR(std::fabs(v.world.x), 100.0, 1e-3);
+      EXPECT_NEAR(std::fabs(v.world.y), 100.0, 1e-3);
+      EXPECT_NEAR(v.world.z, 0.0, 1e-3);
+      EXPECT_NEAR(v.color[0], kGround[0], 1e-6);
+      EXPECT_NEAR(v.color[1], kGround[1], 1e-6);
+      EXPECT_NEAR(v.color[2], kGround[2], 1e-6);
+    }
+  }
+  // Counter-clockwise seen from above, covering the whole square.
+  EXPECT_NEAR(area, 200.0 * 200.0, 1e-2);
+}
+
 // A box (0.5, 0.5, 0.5) at (0, 0, 1): its shadow is centred on (-1, -0.4)
 // and only there; it passes the depth test against the ground at the same
 // height.
@@ -70,6 +93,34 @@ TEST_F(DrawingTest, BoxShadowFallsWhereTheLightCastsIt) {
   EXPECT_TRUE(IsLitYellow(top)) << top;
 }
 
+// Flat shading: every face of a box has one colour, even where the strip's
+// triangles have corners that belong to the neighbouring face.
+TEST_F(DrawingTest, BoxFacesAreEachOneColour) {
+  BeginSceneFrame();
+  const float position[3] = {0.0f, 0.0f, 1.0f};
+  const float sides[3] = {1.0f, 1.0f, 1.0f};
+  const Rotation identity = IdentityRotation();
+  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+  draw::DrawBox(position, identity.data(), sides);
+
+  const struct {
+    const char* face;
+    Vec3 points[3];
+  } faces[] = {
+      {"front (+y)", {{-0.4, 0.5, 0.6}, {0.4, 0.5, 0.6}, {0.0, 0.5, 1.4}}},
+      {"top (+z)", {{-0.4, 0.4, 1.5}, {0.4, 0.4, 1.5}, {0.0, -0.4, 1.5}}},
+  };
+  for (const auto& f : faces) {
+    const Rgb first = PixelOf(f.points[0]);
+    EXPECT_TRUE(IsLitYellow(first)) << f.face << ": " << first;
+    for (const Vec3& point : f.points) {
+      const Rgb pixel = PixelOf(point);
+      EXPECT_LE(std::abs(pixel.r - first.r) + std::abs(pixel.g - first.g) + std::abs(pixel.b - first.b), 1)
+          << f.face << ": " << pixel << " against " << first;
+    }
+  }
+}
+
 // cvDSetColor stores its colour, but every geometry is drawn opaque yellow.
 TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
   const Rotation identity = IdentityRotation();
@@ -94,6 +145,48 @@ TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
   EXPECT_EQ(color.green, 1.0f);
   EXPECT_EQ(color.blue, 0.0f);
   EXPECT_EQ(color.alpha, 1.0f);
+}
+
+// A geometry is drawn with the class, sizes and pose that the physics library
+// holds for it: the same triangles as the shape drawn directly.
+TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
+  const Vec3 p{1.5, -2.0, 2.5};
+  const float position[3] = {1.5f, -2.0f, 2.5f};
+  const Rotation rotation = RotationAbout(0.5, 1.0, -0.25, 2.0);
+  const float sides[3] = {0.5f, 1.25f, 2.0f};
+  const struct {
+    const char* name;
+    dGeomID geometry;
+    std::function<void()> direct;
+  } cases[] = {
+      {"box", Box({0.5, 1.25, 2.0}, p, rotation), [&] { draw::DrawBox(position, rotation.data(), sides); }},
+      {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(position, rotation.data(), 0.75f); }},
+      {"capsule", Capsule(0.25, 1.5, p, rotation),
+       [&] { draw::DrawCapsule(position, rotation.data(), 1.5f, 0.25f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+    const auto expected = FeedbackTriangles(c.direct);
+    draw::DSetColor(0.0f, 0.0f, 1.0f);
+    const auto drawn = FeedbackTriangles([&c] { draw::DrawGeometry(c.geometry); });
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_NEAR(Length(drawn[i][j].world - expected[i][j].world), 0.0, 1e-4) << "triangle " << i;
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_NEAR(drawn[i][j].color[k], expected[i][j].color[k], 1e-5) << "triangle " << i;
+        }
+      }
+    }
+  }
+
+  // No geometry, or one of a class the table never holds: nothing drawn.
+  draw::DSetColor(0.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(FeedbackTriangles([] { draw::DrawGeometry(nullptr); }).empty());
+  EXPECT_EQ(Engine().draw.color.blue, 1.0f) << "a null geometry changed the drawing colour";
+  const dGeomID plane = Plane();
+  EXPECT_TRUE(FeedbackTriangles([plane] { draw::DrawGeometry(plane); }).empty());
 }
 
 // Slots below the fill count are walked in order with all three geometry

@@ -1,19 +1,13 @@
 // A small X11 tool for the end-to-end test of CV01:
-//   WindowProbe colours <window-id>     prints the window's most frequent
-//                                       colours: "<pixels> <distinct>" and
-//                                       then "<rrggbb> <count>" lines
 //   WindowProbe ppm <window-id> <file>  writes the window's image as PPM
 //   WindowProbe close <window-id>       asks the window to close, as a
 //                                       window manager's close button does
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -63,28 +57,6 @@ bool Grab(Display* display, Window window, Image& image) {
   return true;
 }
 
-int Colours(Display* display, Window window) {
-  Image image;
-  if (!Grab(display, window, image)) {
-    std::fprintf(stderr, "WindowProbe: cannot read window 0x%lx\n", window);
-    return 1;
-  }
-  std::map<unsigned long, long> counts;
-  for (unsigned long colour : image.rgb) {
-    ++counts[colour];
-  }
-  std::vector<std::pair<long, unsigned long>> order;
-  for (const auto& [colour, count] : counts) {
-    order.emplace_back(count, colour);
-  }
-  std::sort(order.rbegin(), order.rend());
-  std::printf("%zu %zu\n", image.rgb.size(), counts.size());
-  for (size_t i = 0; i < order.size() && i < 12; ++i) {
-    std::printf("%06lx %ld\n", order[i].second, order[i].first);
-  }
-  return 0;
-}
-
 int WritePpm(Display* display, Window window, const char* path) {
   Image image;
   if (!Grab(display, window, image)) {
@@ -122,7 +94,7 @@ int Close(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: WindowProbe colours|ppm|close <window-id> [file]\n");
+    std::fprintf(stderr, "usage: WindowProbe ppm|close <window-id> [file]\n");
     return 2;
   }
   const std::string command = argv[1];
@@ -133,9 +105,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 2;
-  if (command == "colours") {
-    status = Colours(display, window);
-  } else if (command == "ppm" && argc >= 4) {
+  if (command == "ppm" && argc >= 4) {
     status = WritePpm(display, window, argv[3]);
   } else if (command == "close") {
     status = Close(display, window);
