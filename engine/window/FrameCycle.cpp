@@ -130,22 +130,26 @@ std::int32_t Shutdown() {
   return code;
 }
 
-std::int32_t SetCameraPos(float x, float y, float z) {
+namespace {
+
+// Stores a camera point unless it is not finite.
+std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3f& point, float x, float y, float z) {
   if (!AllFinite(x, y, z)) {
-    Refuse("cvSetCameraPos", "eye point (%g, %g, %g) is not finite", double(x), double(y), double(z));
+    Refuse(exportName, "%s (%g, %g, %g) is not finite", what, double(x), double(y), double(z));
     return 0;
   }
-  Engine().frame.camera.eye = Vec3f{x, y, z};
+  point = Vec3f{x, y, z};
   return 1;
 }
 
+}  // namespace
+
+std::int32_t SetCameraPos(float x, float y, float z) {
+  return StoreCameraPoint("cvSetCameraPos", "eye point", Engine().frame.camera.eye, x, y, z);
+}
+
 std::int32_t SetCameraLookAt(float x, float y, float z) {
-  if (!AllFinite(x, y, z)) {
-    Refuse("cvSetCameraLookAt", "look-at point (%g, %g, %g) is not finite", double(x), double(y), double(z));
-    return 0;
-  }
-  Engine().frame.camera.lookAt = Vec3f{x, y, z};
-  return 1;
+  return StoreCameraPoint("cvSetCameraLookAt", "look-at point", Engine().frame.camera.lookAt, x, y, z);
 }
 
 std::int32_t IncCameraPos(float dx, float dy, float dz) {

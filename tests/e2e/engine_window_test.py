@@ -27,6 +27,19 @@ def start(x, scene, answer):
                             stderr=subprocess.PIPE, text=True)
 
 
+def start_with_window(x, scene, answer, title=TITLE):
+    """Starts a run and waits for its window; (driver, window id) or None."""
+    driver = start(x, scene, answer)
+    window = x.find_window(title)
+    if window is None:
+        driver.kill()
+        check(False, "the window appears titled " + title, driver.communicate()[1][-800:])
+        return None
+    check(True, "the window appears titled " + title)
+    time.sleep(1.0)
+    return driver, window
+
+
 def finish(driver, timeout=30):
     try:
         _, err = driver.communicate(timeout=timeout)
@@ -43,15 +56,11 @@ def yellow_counts(err):
 
 def escape_ends_the_run():
     with XServer() as x:
-        driver = start(x, "boxes", "no")
-        window = x.find_window(TITLE)
-        if window is None:
-            driver.kill()
-            check(False, "the window appears titled " + TITLE, driver.communicate()[1][-800:])
+        started = start_with_window(x, "boxes", "no")
+        if started is None:
             return
-        check(True, "the window appears titled " + TITLE)
+        driver, window = started
         check(x.client_size(window) == (640, 480), "the client area is 640 by 480")
-        time.sleep(1.0)
         x.key(window, "Escape")
         code, err = finish(driver)
         check(code == 0 and "shutdown 1" in err, "Escape shuts the engine down and the caller's loop ends",
@@ -63,13 +72,10 @@ def escape_ends_the_run():
 
 def f1_reopens_the_window():
     with XServer() as x:
-        driver = start(x, "spheres", "yes")
-        window = x.find_window(TITLE)
-        check(window is not None, "the first window appears")
-        if window is None:
-            driver.kill()
+        started = start_with_window(x, "spheres", "yes")
+        if started is None:
             return
-        time.sleep(1.0)
+        driver, window = started
         x.key(window, "F1")
         toggled = x.find_window(TITLE + " T")
         check(toggled is not None, "F1 re-opens the window titled " + TITLE + " T",
@@ -89,13 +95,10 @@ def f1_reopens_the_window():
 
 def close_button_ends_the_run():
     with XServer() as x:
-        driver = start(x, "mixed", "no")
-        window = x.find_window(TITLE)
-        check(window is not None, "the window appears")
-        if window is None:
-            driver.kill()
+        started = start_with_window(x, "mixed", "no")
+        if started is None:
             return
-        time.sleep(1.0)
+        driver, window = started
         subprocess.run([CLOSE_WINDOW, window], env=x.env, timeout=10)
         code, err = finish(driver)
         check(code == 0 and "shutdown 1" in err, "the close button ends the run")
