@@ -1,0 +1,52 @@
+"""CorvaneEngine from Python: the 24 functions of libCorvaneEngine.so through
+ctypes, under their C names (cvInitPhysics, ...) and under Python names
+(init_physics, ...).
+
+    import corvane
+    corvane.init_corvane_engine()      # window (offscreen without a display)
+    corvane.init_physics()
+    corvane.create_ground()
+    slot = corvane.create_obj(corvane.SHAPE_BOX, 0, 0, 5, 0, 0, 1, 0.3, 1, 1, 1)
+    while not corvane.is_shutdown():
+        corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs()
+        corvane.render()
+        corvane.simulation_step(0)
+
+The module-level functions call one Engine, loaded at the first call (see
+open_library for where the library is looked for) or by load(path).
+"""
+from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE, Export
+from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, open_library
+
+_engine = None
+
+
+def load(path=None):
+    """Loads the library (from `path` if given) as the one that the
+    module-level functions call, and returns its Engine."""
+    global _engine
+    _engine = Engine(path)
+    return _engine
+
+
+def engine():
+    """The Engine that the module-level functions call, loaded if need be."""
+    return _engine if _engine is not None else load()
+
+
+_NAMES = frozenset(name for export in EXPORTS for name in (export.name, export.python_name))
+
+
+def __getattr__(name):
+    if name in _NAMES:
+        return getattr(engine(), name)
+    raise AttributeError(f"module 'corvane' has no attribute {name!r}")
+
+
+def __dir__():
+    return sorted(set(globals()) | _NAMES)
+
+
+__all__ = ["Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
+           "LIBRARY_NAME", "LIBRARY_VARIABLE", "SHAPE_BOX", "SHAPE_SPHERE", "SHAPE_CAPSULE",
+           "OBJECT_CAPACITY"] + sorted(_NAMES)

@@ -1,0 +1,156 @@
+"""The installed tree: `cmake --install` of the build tree into a temporary
+prefix, then the C example (examples/c) built against it both ways, with
+pkg-config and with find_package(CorvaneEngine), and run headless; the
+installed CV01 loads the installed library.
+
+    install_test.py --build-dir DIR --cmake CMAKE --cc CC [--cv01] [unittest arguments]
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EXAMPLE = os.path.join(SOURCE, "examples", "c")
+OPTIONS = None
+LIBDIR = "lib"
+
+
+def run(args, env=None, timeout=120, **kwargs):
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout, **kwargs)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(args)} exited with {done.returncode}:\n{done.stdout}\n{done.stderr}")
+    return done
+
+
+def headless(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH",
+                                                          "CORVANE_LIBRARY", "PKG_CONFIG_PATH")}
+    env["CORVANE_DIALOG_ANSWER"] = "no"
+    env.update(extra)
+    return env
+
+
+def mapped_engine(pid):
+    """The libCorvaneEngine files that process `pid` has mapped."""
+    with open(f"/proc/{pid}/maps") as maps:
+        return sorted({os.path.realpath(line.split(None, 5)[5].strip())
+                       for line in maps if "libCorvaneEngine" in line and len(line.split(None, 5)) == 6})
+
+
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="corvane-install-")
+        cls.prefix = os.path.join(cls.work, "prefix")
+        run([OPTIONS.cmake, "--install", OPTIONS.build_dir, "--prefix", cls.prefix])
+        cls.libdir = os.path.join(cls.prefix, LIBDIR)
+        cls.library = os.path.realpath(os.path.join(cls.libdir, "libCorvaneEngine.so.1.0.0"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def check_example_run(self, program, env):
+        """Runs the built example for 60 frames; it must count them and use
+        the installed library."""
+        process = subprocess.Popen([program, "60"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, err)
+        self.assertEqual([line for line in err.splitlines() if "frame" in line],
+                         ["frame 55: 2 boxes", "60 frames, 2 boxes"])
+        self.assertTrue(out.startswith("init engine...ok\n"), out[:200])
+        self.assertEqual(out.count("CreateObject Type0x0.100000y0.100000z10.250000"), 2)
+        ldd = run(["ldd", program], env=env).stdout
+        self.assertRegex(ldd, r"libCorvaneEngine\.so\.1 => " + re.escape(self.libdir) + r"/libCorvaneEngine\.so\.1 ")
+
+    def test_tree_holds_the_versioned_library_header_and_package_files(self):
+        links = {name: os.readlink(os.path.join(self.libdir, name))
+                 for name in ("libCorvaneEngine.so", "libCorvaneEngine.so.1")}
+        self.assertEqual(links, {"libCorvaneEngine.so": "libCorvaneEngine.so.1",
+                                 "libCorvaneEngine.so.1": "libCorvaneEngine.so.1.0.0"})
+        self.assertTrue(os.path.isfile(self.library))
+        dynamic = run(["readelf", "-d", self.library]).stdout
+        self.assertRegex(dynamic, r"\(SONAME\)\s+Library soname: \[libCorvaneEngine\.so\.1\]")
+        with open(os.path.join(SOURCE, "include", "CorvaneEngine.h")) as a, \
+                open(os.path.join(self.prefix, "include", "CorvaneEngine.h")) as b:
+            self.assertEqual(a.read(), b.read())
+        for path in (f"{LIBDIR}/pkgconfig/corvane-engine.pc",
+                     f"{LIBDIR}/cmake/CorvaneEngine/CorvaneEngineConfig.cmake",
+                     f"{LIBDIR}/cmake/CorvaneEngine/CorvaneEngineConfigVersion.cmake"):
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
+
+    def test_pkg_config_flags_build_the_example_against_the_tree(self):
+        env = headless(PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig"))
+        version = run(["pkg-config", "--modversion", "corvane-engine"], env=env).stdout.strip()
+        self.assertEqual(version, "1.0.0")
+        flags = run(["pkg-config", "--cflags", "--libs", "corvane-engine"], env=env).stdout.split()
+        normalized = [f[:2] + os.path.normpath(f[2:]) if f[:2] in ("-I", "-L") else f for f in flags]
+        self.assertEqual(normalized, ["-I" + os.path.join(self.prefix, "include"), "-L" + self.libdir,
+                                      "-lCorvaneEngine"])
+        program = os.path.join(self.work, "drop_boxes_pc")
+        run([OPTIONS.cc, "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+             os.path.join(EXAMPLE, "drop_boxes.c"), "-o", program] + flags, env=env)
+        self.check_example_run(program, dict(env, LD_LIBRARY_PATH=self.libdir))
+
+    def test_readme_c_quick_start_builds_against_the_tree(self):
+        with open(os.path.join(SOURCE, "README.md")) as readme:
+            blocks = re.findall(r"```c\n(.*?)```", readme.read(), re.S)
+        self.assertTrue(blocks, "README.md has no C quick start")
+        env = headless(PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig"))
+        flags = run(["pkg-config", "--cflags", "--libs", "corvane-engine"], env=env).stdout.split()
+        for number, block in enumerate(blocks):
+            source = os.path.join(self.work, f"readme_{number}.c")
+            with open(source, "w") as file:
+                file.write(block)
+            run([OPTIONS.cc, "-std=c11", "-Wall", "-Wextra", "-Werror", source, "-o", source[:-2]] + flags, env=env)
+
+    def test_find_package_gives_the_target_that_builds_the_example(self):
+        build = os.path.join(self.work, "example-build")
+        env = headless()
+        run([OPTIONS.cmake, "-S", EXAMPLE, "-B", build, f"-DCMAKE_PREFIX_PATH={self.prefix}",
+             f"-DCMAKE_C_COMPILER={OPTIONS.cc}", "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror"], env=env)
+        with open(os.path.join(build, "CMakeCache.txt")) as cache_file:
+            cache = cache_file.read()
+        self.assertIn(f"CorvaneEngine_DIR:PATH={self.libdir}/cmake/CorvaneEngine", cache)
+        run([OPTIONS.cmake, "--build", build], env=env)
+        # No LD_LIBRARY_PATH: the run path that CMake gives the example finds the tree.
+        self.check_example_run(os.path.join(build, "drop_boxes"), env)
+
+    def test_installed_cv01_loads_the_installed_library(self):
+        if not OPTIONS.cv01:
+            self.skipTest("CV01 is not built")
+        program = os.path.join(self.prefix, "bin", "CV01")
+        process = subprocess.Popen([program, "--press", "1"], env=headless(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            mapped, deadline = [], time.monotonic() + 30
+            while not mapped and process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.1)
+                mapped = mapped_engine(process.pid)
+        finally:
+            process.kill()
+            _, err = process.communicate()
+        self.assertEqual(mapped, [self.library], err[-2000:])
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--cc", required=True)
+    parser.add_argument("--cv01", action="store_true")
+    OPTIONS, rest = parser.parse_known_args()
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,315 @@
+"""The Python binding (python/corvane) with the real engine, headless, and the
+drop_boxes.py example.
+
+    binding_test.py --library PATH/libCorvaneEngine.so [unittest arguments]
+
+Scenarios that call the engine run in child processes (the engine is one per
+process, and the library search is fixed at process start)."""
+import argparse
+import ctypes
+import ctypes.util
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE, "python"))
+import corvane  # noqa: E402
+from corvane.exports import EXPORTS, FLOAT, INT32  # noqa: E402
+
+HEADER = os.path.join(SOURCE, "include", "CorvaneEngine.h")
+EXAMPLE = os.path.join(SOURCE, "examples", "drop_boxes.py")
+LIBRARY = None  # set from the command line
+
+
+def headless_environment(**extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "CORVANE_LIBRARY", "CORVANE_BUILD_DIR", "LD_LIBRARY_PATH")}
+    env["CORVANE_DIALOG_ANSWER"] = "no"
+    env["PYTHONPATH"] = os.path.join(SOURCE, "python")
+    env.update({k: v for k, v in extra.items() if v is not None})
+    return env
+
+
+def run_child(scenario, env, timeout=60):
+    """Runs one scenario of this file in a child; (stdout, stderr, the
+    child's JSON result or None, exit code)."""
+    run = subprocess.run([sys.executable, os.path.abspath(__file__), "--child", scenario],
+                         env=env, capture_output=True, text=True, timeout=timeout)
+    results = [line[len("RESULT "):] for line in run.stderr.splitlines() if line.startswith("RESULT ")]
+    return run.stdout, run.stderr, json.loads(results[-1]) if results else None, run.returncode
+
+
+def header_functions():
+    """(ordinal, name, [(C type, argument name)], comment) for each function
+    of the public header, in order."""
+    with open(HEADER) as header:
+        text = header.read()
+    pattern = re.compile(r"/\* (\d+)\. (.*?) \*/\s*CORVANE_API int32_t (\w+)\(([^)]*)\);", re.S)
+    functions = []
+    for ordinal, comment, name, args in pattern.findall(text):
+        arguments = []
+        if args.strip() != "void":
+            for arg in args.split(","):
+                ctype, arg_name = arg.split()
+                arguments.append((ctype, arg_name))
+        functions.append((int(ordinal), name, arguments, " ".join(comment.split())))
+    return functions
+
+
+def snake_case(c_name):
+    bare = c_name[2:] if c_name.startswith("cv") else c_name
+    return re.sub(r"(?<!^)(?=[A-Z])", "_", bare).lower()
+
+
+class BindingMatchesHeader(unittest.TestCase):
+    CTYPES = {"int32_t": INT32, "float": FLOAT}
+
+    def test_every_function_of_the_header_in_order_with_its_arguments(self):
+        functions = header_functions()
+        self.assertEqual(len(functions), 24, "the header parse found a different number of functions")
+        self.assertEqual([e.name for e in EXPORTS], [f[1] for f in functions])
+        for export, (ordinal, name, arguments, comment) in zip(EXPORTS, functions):
+            with self.subTest(name):
+                self.assertEqual(export.ordinal, ordinal)
+                self.assertEqual([(n, t) for n, t in export.arguments],
+                                 [(n, self.CTYPES[t]) for t, n in arguments])
+                self.assertEqual(export.doc, comment)
+                self.assertEqual(export.python_name, snake_case(name))
+
+    def test_bound_functions_carry_the_declared_types_and_names(self):
+        engine = corvane.Engine(LIBRARY)
+        for ordinal, name, arguments, _ in header_functions():
+            with self.subTest(name):
+                c_function = getattr(engine, name)
+                self.assertEqual(c_function.argtypes, [self.CTYPES[t] for t, _ in arguments])
+                self.assertIs(c_function.restype, ctypes.c_int32)
+                python_function = getattr(engine, snake_case(name))
+                self.assertEqual(list(python_function.__signature__.parameters), [n for _, n in arguments])
+        with self.assertRaises(TypeError):
+            engine.set_obj_pos(1.0, 2.0)  # a missing argument never reaches the engine
+        with self.assertRaises(ctypes.ArgumentError):
+            engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
+
+
+    def test_readme_python_quick_start_uses_only_names_of_the_binding(self):
+        with open(os.path.join(SOURCE, "README.md")) as readme:
+            blocks = re.findall(r"```python\n(.*?)```", readme.read(), re.S)
+        self.assertTrue(blocks, "README.md has no Python quick start")
+        for block in blocks:
+            compile(block, "README.md", "exec")
+            used = set(re.findall(r"\bcorvane\.(\w+)", block))
+            self.assertTrue(used)
+            self.assertEqual(used - set(dir(corvane)), set())
+
+
+class RealEngine(unittest.TestCase):
+    def test_physics_calls_trace_their_values_and_hostile_values_are_refused(self):
+        out, err, results, code = run_child("physics", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out,
+                         "init engine...ok\n"
+                         "\nReceive x0.500000\nReceivePos x0.500000,y-1.250000z4.000000"
+                         "\nReceiveRot x0.000000,y0.000000z1.000000,a0.250000"
+                         "\nReceiveSize x1.000000,y0.500000z0.250000"
+                         "CreateObject Type0x0.500000y-1.250000z4.000000"
+                         "CreateObject Type2x2.000000y0.000000z3.000000"
+                         "cvAddForcex x1.000000y2.000000z3.000000cvAddForce x1.000000y2.000000z3.000000-1"
+                         "CreateObject Type7x0.500000y-1.250000z4.000000"
+                         "cvAddForce x1.000000y1.000000z1.000000-10000")
+        self.assertEqual(results, {
+            "init_physics": 1, "cvCreateGround": 1, "set_obj_pos": 1, "set_obj_rot": 1, "cvSetObjSize": 1,
+            "create_obj_ex": 0, "create_obj": 1, "add_forcex": 1, "steps": [1] * 50, "create_box": 1,
+            "refused create_obj_ex(7)": -1, "refused set_density(0)": 0, "refused set_camera_pos(nan)": 0,
+            "refused add_force(10000)": 0})
+        refusals = [line.split(":")[0] for line in err.splitlines() if ": refused: " in line]
+        self.assertEqual(refusals, ["cvCreateObjEx", "cvSetDensity", "cvSetCameraPos", "cvAddForce"])
+
+    def test_frame_cycle_runs_headless_until_shutdown(self):
+        out, err, results, code = run_child("frames", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", err)
+        self.assertEqual(results, {"init": 1, "slot": 0, "camera": [1, 1], "frames": [[0, 1, 1]] * 5,
+                                   "shutdown flag": 1})
+        self.assertEqual(out.count("CreateObject Type1"), 1)
+
+
+class LibraryLookup(unittest.TestCase):
+    """Where the binding finds the library: the file that the child process
+    really mapped is compared with the expected one."""
+
+    def test_the_library_is_found_by_variable_by_name_and_in_the_build_tree(self):
+        library = os.path.realpath(LIBRARY)
+        engine_dir = os.path.dirname(library)
+        build_dir = os.path.dirname(engine_dir)
+        installed = ctypes.util.find_library("CorvaneEngine")
+        cases = [
+            ("CORVANE_LIBRARY", dict(CORVANE_LIBRARY=LIBRARY)),
+            ("LD_LIBRARY_PATH", dict(LD_LIBRARY_PATH=engine_dir)),
+            ("CORVANE_BUILD_DIR", dict(CORVANE_BUILD_DIR=build_dir)),
+        ]
+        for what, extra in cases:
+            with self.subTest(what):
+                if what == "CORVANE_BUILD_DIR" and installed:
+                    self.skipTest(f"an installed {installed} is found first by name")
+                _, err, results, code = run_child("which", headless_environment(**extra))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(results["mapped"], [library])
+                self.assertEqual(results["init_physics"], 1)
+
+    def test_a_wrong_path_is_reported_without_falling_back(self):
+        missing = os.path.join(os.path.dirname(LIBRARY), "no-such-libCorvaneEngine.so")
+        _, err, results, code = run_child("which", headless_environment(CORVANE_LIBRARY=missing))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["mapped"], [])
+        self.assertIn(missing, results["error"])
+        self.assertIn("CORVANE_LIBRARY", results["error"])
+
+
+class DropBoxesExample(unittest.TestCase):
+    def run_example(self, *args, env=None, timeout=120):
+        env = env if env is not None else headless_environment(CORVANE_LIBRARY=LIBRARY)
+        return subprocess.run([sys.executable, EXAMPLE, *args], env=env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def test_counts_frames_and_drops_a_box_every_55_frames(self):
+        run = self.run_example("120")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        counted = [line for line in run.stderr.splitlines() if "frame" in line]
+        self.assertEqual(counted, ["frame 55: 2 boxes", "frame 110: 3 boxes", "120 frames, 3 boxes"])
+        self.assertTrue(run.stdout.startswith("init engine...ok\n"))
+        self.assertEqual(run.stdout.count("CreateObject Type0x0.100000y0.100000z10.250000"), 3)
+        rotations = re.findall(r"ReceiveRot x([-\d.]+),y([-\d.]+)z([-\d.]+),a([-\d.]+)", run.stdout)
+        sizes = re.findall(r"ReceiveSize x([-\d.]+),y0\.200000z0\.200000", run.stdout)
+        self.assertEqual((len(rotations), len(sizes)), (3, 3))
+        for ax, ay, az, angle in rotations:
+            self.assertTrue(all(0 <= float(v) < 1 for v in (ax, ay, az)) and 0 <= float(angle) < 360)
+        self.assertTrue(all(0 <= float(s) < 1 for s in sizes))
+        self.assertGreater(len(set(sizes)), 1, "every box got the same length")
+        # A second run drops the same boxes: the random source starts from a fixed state.
+        again = self.run_example("56")
+        self.assertEqual(re.findall(r"ReceiveRot[^\n]*", again.stdout), re.findall(r"ReceiveRot[^\n]*", run.stdout)[:2])
+
+    def test_bad_command_lines_are_refused(self):
+        cases = [(["-3"], "FRAMES must be 0 or more"), (["many"], "invalid int value"),
+                 (["--window", "10"], "--window needs a display")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                run = self.run_example(*args, timeout=30)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(message, run.stderr)
+                self.assertEqual(run.stdout, "")
+
+    @staticmethod
+    def visible_window_of(x, pid, timeout=30.0):
+        # By process: under a UTF-8 locale (Python sets one) the window's
+        # WM_NAME is typed UTF-8, which xdotool's name search does not read.
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = x.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
+            if found:
+                return found[-1]
+            time.sleep(0.2)
+        return None
+
+    def test_window_on_a_display_ends_with_escape(self):
+        try:
+            sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+            from xserver import XServer
+        except ImportError:
+            self.skipTest("the X server helper is not there")
+        if subprocess.run(
+                ["sh", "-c", "command -v Xvfb && command -v xdotool"], capture_output=True).returncode:
+            self.skipTest("Xvfb or xdotool missing")
+        with XServer() as x:
+            env = headless_environment(CORVANE_LIBRARY=LIBRARY, DISPLAY=x.display)
+            example = subprocess.Popen([sys.executable, EXAMPLE, "0", "--window"], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            try:
+                window = self.visible_window_of(x, example.pid)
+                self.assertIsNotNone(window, "no engine window on the display")
+                self.assertIn('_NET_WM_NAME(UTF8_STRING) = "CorvaneEngine beta by Velisar"',
+                              x.run("xprop", "-id", window).stdout)
+                x.key(window, "Escape")
+                _, err = example.communicate(timeout=60)
+            finally:
+                if example.poll() is None:
+                    example.kill()
+                    example.communicate()
+        self.assertEqual(example.returncode, 0, err)
+        self.assertRegex(err.splitlines()[-1], r"^[1-9]\d* frames, \d+ boxes$")
+
+
+# ---- child scenarios -------------------------------------------------------
+
+def child_physics():
+    r = {"init_physics": corvane.init_physics(), "cvCreateGround": corvane.cvCreateGround(),
+         "set_obj_pos": corvane.set_obj_pos(x=0.5, y=-1.25, z=4.0),
+         "set_obj_rot": corvane.set_obj_rot(0, 0, 1, angle=0.25),
+         "cvSetObjSize": corvane.cvSetObjSize(1.0, 0.5, 0.25),
+         "create_obj_ex": corvane.create_obj_ex(corvane.SHAPE_BOX),
+         "create_obj": corvane.create_obj(corvane.SHAPE_CAPSULE, 2, 0, 3, 0, 0, 1, 0, 0.5, 1.0, 0),
+         "add_forcex": corvane.add_forcex(ignored=99, fx=1, fy=2, fz=3),
+         "steps": [corvane.simulation_step(0) for _ in range(50)],
+         "create_box": corvane.create_box(1, 2, 3, 4, 5, 6, 7)}
+    r["refused create_obj_ex(7)"] = corvane.create_obj_ex(7)
+    r["refused set_density(0)"] = corvane.set_density(0.0)
+    r["refused set_camera_pos(nan)"] = corvane.set_camera_pos(math.nan, 0, 0)
+    r["refused add_force(10000)"] = corvane.add_force(index=10000, fx=1, fy=1, fz=1)
+    return r
+
+
+def child_frames():
+    r = {"init": corvane.init_corvane_engine()}
+    corvane.init_physics()
+    corvane.create_ground()
+    r["slot"] = corvane.create_obj(corvane.SHAPE_SPHERE, 0, 0, 2, 0, 0, 1, 0, 1, 0, 0)
+    r["camera"] = [corvane.set_camera_pos(0, 6, 2), corvane.set_camera_look_at(0, 0, 0)]
+    r["frames"] = []
+    for _ in range(5):
+        shut = corvane.is_shutdown()
+        began = corvane.begin_scene()
+        corvane.draw_ground()
+        drew = corvane.draw_objs()
+        corvane.render()
+        corvane.simulation_step(0)
+        r["frames"].append([shut, began, drew])
+    corvane.shutdown()
+    r["shutdown flag"] = corvane.cvIsShutdown()
+    return r
+
+
+def child_which():
+    r = {}
+    try:
+        r["init_physics"] = corvane.init_physics()
+    except corvane.LibraryNotFound as error:
+        r["error"] = str(error)
+    with open("/proc/self/maps") as maps:
+        r["mapped"] = sorted({os.path.realpath(line.split(None, 5)[5].strip())
+                              for line in maps if "libCorvaneEngine" in line and len(line.split(None, 5)) == 6})
+    return r
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--child":
+        result = globals()["child_" + sys.argv[2]]()
+        sys.stdout.flush()
+        sys.stderr.write("RESULT " + json.dumps(result) + "\n")
+        return 0
+    global LIBRARY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--library", required=True)
+    args, rest = parser.parse_known_args()
+    LIBRARY = os.path.abspath(args.library)
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
