@@ -85,12 +85,14 @@ void DrawGeometry(dGeomID geometry) {
 
 std::int32_t DrawObjs() {
   const EngineState::ObjectTable& objects = Engine().objects;
+  BeginObjectWalk();
   // The fill count is read again before each object.
   for (int i = 0; i < objects.fillCount; ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
       DrawGeometry(geometry);
     }
   }
+  EndObjectWalk();
   return 1;
 }
 
