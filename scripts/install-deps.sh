@@ -10,8 +10,9 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils xfonts-base
+  xvfb xdotool x11-utils xfonts-base xrestop
   python3 libpng-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,10 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer
+# (-DCORVANE_SANITIZE=ON, in build-sanitize/) and runs the suite there too.
+# CORVANE_SKIP_SANITIZE=1 leaves the second pass out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CORVANE_BUILD_DIR:-$root/build}"
+sanitize_build="${CORVANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_DEMO=ON
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+
+if [ "${CORVANE_SKIP_SANITIZE:-0}" = "1" ]; then
+  exit 0
+fi
+
+echo "== the same suite under AddressSanitizer and UndefinedBehaviorSanitizer ==" >&2
+cmake -S "$root" -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON \
+  -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON
+cmake --build "$sanitize_build" -j"$jobs"
+
+# Every report ends the process with a failure; leaks are checked at exit,
+# with the third-party libraries' own leaks (Mesa, SDL, X11, ...) suppressed
+# by library name.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# Left out of this pass, and run in the first one only: tests that rely on a
+# program's run path to find the library (under AddressSanitizer dlopen is
+# called from the sanitizer runtime, whose run path is searched instead), and
+# tests that build programs without the sanitizer against the library.
+run_path_tests='^(demo\.Cv01RunPath\..*|demo\.e2e\.FormRunsTheEngineAndIsIdleAgain|install\..*)$'
+# And the real SDL message box, which SDL shows from a forked child process:
+# in a sanitized process it now and then returns without showing the box.
+forked_box_tests='^platform\.x11\.X11Platform\.RealMessageBoxesAnswerWithTheButtonPressed$'
+# Tests whose process is an interpreter (Python) that loads the sanitized
+# library: the sanitizer runtime is preloaded, and the interpreter's own
+# allocations are not leak-checked.
+hosted_tests='^(library\.ctypes_caller|python\..*)$'
+
+ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -E "$run_path_tests|$forked_box_tests|$hosted_tests"
+LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
+  ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
+  ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests"

@@ -2,6 +2,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,9 @@ namespace corvane::physics {
 
 namespace {
 
+// NaN fails both comparisons.
+bool WithinWorld(float coordinate) { return coordinate >= -kWorldLimit && coordinate <= kWorldLimit; }
+
 bool IsUsableMass(const dMass& mass) {
   if (!(std::isfinite(mass.mass) && mass.mass > 0)) return false;
   for (int axis = 0; axis < 3; ++axis) {
@@ -20,6 +24,16 @@ bool IsUsableMass(const dMass& mass) {
     if (!(std::isfinite(inertia) && inertia > 0)) return false;
   }
   return true;
+}
+
+// The solids' inertia tensors are diagonal in the body's axes.
+bool IsTooSlender(const dMass& mass) {
+  const dReal a = mass.I[0];
+  const dReal b = mass.I[5];
+  const dReal c = mass.I[10];
+  const dReal smallest = std::min({a, b, c});
+  const dReal largest = std::max({a, b, c});
+  return smallest < largest * kMinInertiaRatio;
 }
 
 // Checks what the physics library would otherwise stop the process for, or
@@ -34,8 +48,9 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, float x, float y, fl
     Refuse(exportName, "shape code %d is not 0 (box), 1 (sphere) or 2 (capsule)", shape);
     return false;
   }
-  if (!AllFinite(x, y, z)) {
-    Refuse(exportName, "position (%g, %g, %g) is not finite", double(x), double(y), double(z));
+  if (!WithinWorld(x) || !WithinWorld(y) || !WithinWorld(z)) {
+    Refuse(exportName, "position (%g, %g, %g) is not finite or beyond %g from the origin", double(x), double(y),
+           double(z), double(kWorldLimit));
     return false;
   }
   if (!AllFinite(ax, ay, az, angle)) {
@@ -43,21 +58,23 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, float x, float y, fl
            double(az), double(angle));
     return false;
   }
+  // NaN fails every comparison.
+  const auto side = [](float size) { return size > 0 && size <= kMaxSize; };
   bool sizesOk = false;
   switch (shape) {
     case kShapeBox:
-      sizesOk = AllFinite(sx, sy, sz) && sx > 0 && sy > 0 && sz > 0;
+      sizesOk = side(sx) && side(sy) && side(sz);
       break;
     case kShapeSphere:
-      sizesOk = std::isfinite(sx) && sx * 0.5f > 0;
+      sizesOk = side(sx) && sx * 0.5f > 0;
       break;
     default:  // capsule
-      sizesOk = AllFinite(sx, sy) && sx * 0.5f > 0 && sy >= 0;
+      sizesOk = side(sx) && sx * 0.5f > 0 && sy >= 0 && sy <= kMaxSize;
       break;
   }
   if (!sizesOk) {
-    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d", double(sx), double(sy), double(sz),
-           shape);
+    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d up to %g across", double(sx), double(sy),
+           double(sz), shape, double(kMaxSize));
     return false;
   }
   return true;
@@ -116,6 +133,11 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, floa
   if (!IsUsableMass(mass)) {
     Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(sx), double(sy),
            double(sz), double(state.objects.density));
+    return kRefusedSpawn;
+  }
+  if (IsTooSlender(mass)) {
+    Refuse(exportName, "sizes (%g, %g, %g) give a rod thinner than a millionth of its length", double(sx),
+           double(sy), double(sz));
     return kRefusedSpawn;
   }
 

@@ -9,6 +9,18 @@ namespace corvane::physics {
 // Refused spawns return this.
 constexpr std::int32_t kRefusedSpawn = -1;
 
+// The largest size a spawn takes (side, diameter or cylinder length). Much
+// larger solids get inertias whose rotation the physics library can no
+// longer normalise.
+constexpr float kMaxSize = 1e6f;
+
+// The smallest moment of inertia of a spawned solid must be at least this
+// part of its largest: a rod may be about a millionth as thick as it is
+// long. Thinner rods spin up about their long axis until the physics
+// library can no longer normalise their rotation (it stopped the process
+// for a box of 1e-20 by 1e-20 by 1). Plates of any thinness are fine.
+constexpr double kMinInertiaRatio = 1e-12;
+
 std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, float y, float z, float ax,
                        float ay, float az, float angle, float sx, float sy, float sz);
 std::int32_t CreateObjEx(std::int32_t shape);

@@ -23,18 +23,18 @@ dSurfaceParameters ContactSurface() {
   return surface;
 }
 
-// The old world goes when a new one is made: nothing can reach its bodies
-// any more, since the object table is emptied at the same time.
-void ReleaseScene(EngineState::PhysicsScene& scene) {
+}  // namespace
+
+void ReleaseScene() {
+  EngineState::PhysicsScene& scene = Engine().physics;
   if (scene.contactGroup != nullptr) dJointGroupDestroy(scene.contactGroup);
   if (scene.space != nullptr) dSpaceDestroy(scene.space);  // destroys its geometries
   if (scene.world != nullptr) dWorldDestroy(scene.world);  // destroys its bodies
   scene.world = nullptr;
   scene.space = nullptr;
   scene.contactGroup = nullptr;
+  EmptyTable();
 }
-
-}  // namespace
 
 void FatalReport(int number, const char* /*message*/, va_list /*args*/) {
   char caption[64];
@@ -76,7 +76,9 @@ std::int32_t InitPhysics() {
   dInitODE();
   Trace("ok\n");
 
-  ReleaseScene(state.physics);
+  // The old world goes when a new one is made: nothing could reach its
+  // bodies any more, since the object table starts afresh.
+  ReleaseScene();
   // Same call sequence, same world: the iterative solver's constraint order
   // comes from the library's random generator.
   dRandSetSeed(0);
@@ -100,9 +102,9 @@ std::int32_t InitPhysics() {
 
 std::int32_t CreateGround() {
   InstallReportHooks();
-  // Before the first world exists the plane belongs to no space and never
-  // collides with anything.
-  dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
+  // Before the first world exists a plane would belong to no space, never
+  // collide with anything and never be released: none is made.
+  if (HasScene()) dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
   return 1;
 }
 
@@ -132,9 +134,36 @@ std::int32_t SimulationStep(std::int32_t pause) {
   dSpaceCollide(scene.space, nullptr, &NearPairCallback);
   if (pause == 0) {
     dWorldQuickStep(scene.world, kStepSize);
+    StopEscapedBodies();
   }
   dJointGroupEmpty(scene.contactGroup);
   return 1;
+}
+
+void StopEscapedBodies() {
+  const EngineState::ObjectTable& table = Engine().objects;
+  for (int i = 0; i < table.fillCount; ++i) {
+    const dBodyID body = table.slots[i].body;
+    if (body == nullptr) continue;
+    const dReal* position = dBodyGetPosition(body);
+    bool escaped = false;
+    dReal kept[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      kept[axis] = position[axis];
+      if (kept[axis] > kWorldLimit) {
+        kept[axis] = kWorldLimit;
+        escaped = true;
+      } else if (kept[axis] < -kWorldLimit) {
+        kept[axis] = -kWorldLimit;
+        escaped = true;
+      }
+    }
+    if (!escaped) continue;
+    dBodySetPosition(body, kept[0], kept[1], kept[2]);
+    dBodySetLinearVel(body, 0, 0, 0);
+    dBodySetAngularVel(body, 0, 0, 0);
+    dBodyDisable(body);
+  }
 }
 
 }  // namespace corvane::physics

@@ -14,12 +14,21 @@ namespace corvane::physics {
 constexpr dReal kStepSize = dReal(0.02f);
 constexpr int kMaxContactsPerPair = 8;
 
+// How far from the origin, along each axis, an object may be. The collision
+// space numbers its cells with 32-bit integers, and its finest cells are
+// 1/8 wide: a geometry much beyond 2.6e8 would overflow them.
+constexpr dReal kWorldLimit = 1e8;
+
 std::int32_t InitPhysics();
 std::int32_t CreateGround();
 std::int32_t SimulationStep(std::int32_t pause);
 
 // True once cvInitPhysics has made a world (spawning and stepping need it).
 bool HasScene();
+
+// Destroys the world, the space and the contact group with every body and
+// geometry in them, and empties the object table; HasScene() is then false.
+void ReleaseScene();
 
 // Installs the report hooks; called before any call into the physics library.
 void InstallReportHooks();
@@ -30,5 +39,9 @@ void InstallReportHooks();
 void MessageReport(int number, const char* message, va_list args);
 
 void NearPairCallback(void* data, dGeomID a, dGeomID b);
+
+// Stops every object that a step carried beyond kWorldLimit along an axis:
+// it is put back at the limit, at rest and disabled.
+void StopEscapedBodies();
 
 }  // namespace corvane::physics

@@ -295,10 +295,13 @@ TEST_F(X11Platform, RealMessageBoxesAnswerWithTheButtonPressed) {
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.caption);
-    // Finds the box by its title once it is mapped, focuses it, presses the key.
-    const std::string press = std::string("for i in $(seq 200); do id=$(xwininfo -root -tree | grep -F '\"") +
-                              c.caption + "\":' | awk '{print $1}'); if [ -n \"$id\" ]; then exec xdotool " +
-                              "windowfocus --sync $id key " + c.key + "; fi; sleep 0.02; done; exit 1";
+    // Finds the box by its title once it is mapped, focuses it and presses
+    // the key, again until the box is gone: a key that arrives before the box
+    // is ready for input is lost.
+    const std::string press = std::string("seen=0; for i in $(seq 300); do id=$(xwininfo -root -tree | grep -F '\"") +
+                              c.caption + "\":' | awk '{print $1}'); if [ -n \"$id\" ]; then seen=1; " +
+                              "timeout 5 xdotool windowfocus --sync $id key " + c.key +
+                              "; sleep 0.3; elif [ $seen = 1 ]; then exit 0; else sleep 0.05; fi; done; exit 1";
     int pressResult = -1;
     std::thread presser([&] { pressResult = std::system(press.c_str()); });
     testing::internal::CaptureStdout();

@@ -37,8 +37,8 @@ class EngineFixture : public ::testing::Test {
   static std::string EndCapture(bool standardOutput);
 };
 
-// Puts the engine back to its state at load (the physics library's objects
-// of earlier tests are left to the process).
+// Puts the engine back to its state at load; the physics world of earlier
+// tests is released.
 void ResetEngine(platform::Platform* platform);
 
 }  // namespace corvane::testing

@@ -1,0 +1,127 @@
+"""Ten F1 toggles in a row in a real X server: each one closes the engine's
+window and opens one in the other mode, with a new GL context. Afterwards
+exactly one engine window exists (none left behind, mapped or not), the
+drawing raised no GL error in any of the eleven contexts, Escape still ends
+the run, and the engine's X client holds no more resources than after the
+second toggle, except what the GL driver keeps for every window torn down
+(measured on a bare SDL program that makes and correctly tears down the
+same windows: a window or GL context kept by mistake adds to it)."""
+import re
+import subprocess
+import sys
+import time
+
+from xserver import XServer
+
+DRIVER, BARE_CYCLE = sys.argv[1], sys.argv[2]
+TITLE = "CorvaneEngine beta by Velisar"
+TOGGLES = 10
+failures = []
+
+
+def check(condition, what, detail=""):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition and detail:
+        print("     " + detail.replace("\n", "\n     "), flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def engine_windows(x):
+    """Every window in the server's tree titled like the engine's, mapped or not."""
+    tree = x.run("xwininfo", "-root", "-tree").stdout
+    return re.findall(r'(0x[0-9a-f]+) "' + re.escape(TITLE) + r'( T)?"', tree)
+
+
+def client_resources(x, pid):
+    """The X resources the driver's client holds, by kind (xrestop's counts;
+    GL contexts and drawables count among the "unknowns")."""
+    out = x.run("xrestop", "-b", "-m", "1").stdout
+    for block in re.split(r"\n(?=\d+ - )", out):
+        if re.search(r"\( PID: *%d *\):" % pid, block):
+            counts = re.findall(r"^\s*(windows|GCs|fonts|pixmaps|pictures|glyphsets|colormaps|passive grabs|"
+                                r"cursors|unknowns|pixmap bytes|other bytes)\s*: *~?(\d+)", block, re.M)
+            return {kind: int(count) for kind, count in counts}
+    return None
+
+
+def new_window(x, title, previous, timeout=20.0):
+    """The id of a visible window titled `title` other than `previous`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = x.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").stdout.split()
+        fresh = [w for w in found if w != previous]
+        if fresh:
+            return fresh[-1]
+        time.sleep(0.2)
+    return None
+
+
+def bare_cycle_resources(x, cycles):
+    bare = subprocess.Popen([BARE_CYCLE, str(cycles)], env=x.env, stdout=subprocess.PIPE, text=True)
+    try:
+        if bare.stdout.readline().strip() != "ready":
+            return None
+        time.sleep(0.5)
+        return client_resources(x, bare.pid)
+    finally:
+        bare.kill()
+        bare.wait()
+
+
+def growth(before, after):
+    return {kind: after[kind] - before.get(kind, 0) for kind in after}
+
+
+with XServer() as x:
+    bare_two, bare_ten = bare_cycle_resources(x, 2), bare_cycle_resources(x, 10)
+    check(bare_two is not None and bare_ten is not None, "the bare window cycle runs")
+
+    # Yes to every question: fullscreen, and where the server refuses the
+    # 640 by 480 mode, windowed instead; each toggle asks again.
+    env = dict(x.env, CORVANE_DIALOG_ANSWER="yes")
+    driver = subprocess.Popen([DRIVER, "1000000"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True)
+    window = new_window(x, TITLE, None, timeout=30)
+    check(window is not None, "the engine window opens")
+    after_second = None
+    toggled = 0
+    while window is not None and toggled < TOGGLES:
+        time.sleep(0.5)
+        x.key(window, "F1")
+        replacement = new_window(x, TITLE + " T", window)
+        if replacement is None:
+            check(False, f"toggle {toggled + 1} opens a new window", x.run("xwininfo", "-root", "-tree").stdout)
+            break
+        check(x.gone(window), f"toggle {toggled + 1}: the old window is gone")
+        window = replacement
+        toggled += 1
+        if toggled == 2:
+            time.sleep(0.5)
+            after_second = client_resources(x, driver.pid)
+    if toggled == TOGGLES:
+        time.sleep(0.5)
+        check(len(engine_windows(x)) == 1, "after ten toggles exactly one engine window exists",
+              str(engine_windows(x)))
+        after_tenth = client_resources(x, driver.pid)
+        if after_second is not None and after_tenth is not None and bare_two and bare_ten:
+            engine_growth = growth(after_second, after_tenth)
+            bare_growth = growth(bare_two, bare_ten)
+            check(engine_growth == bare_growth,
+                  "eight toggles leave no more X resources behind than eight bare windows torn down",
+                  f"engine: {after_second} -> {after_tenth}\nbare:   {bare_two} -> {bare_ten}")
+        else:
+            check(False, "the X resources of the engine's client can be read", f"{after_second} {after_tenth}")
+        x.key(window, "Escape")
+    try:
+        _, err = driver.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        driver.kill()
+        _, err = driver.communicate()
+    contexts = len(re.findall(r"^driver: context \d+$", err, re.M))
+    check(contexts == TOGGLES + 1, f"every window had a GL context of its own ({TOGGLES + 1})", err[-800:])
+    check(re.search(r"driver: gl errors 0 after \d+ frames, shutdown 1", err) is not None and driver.returncode == 0,
+          "no GL error in any frame, and Escape ended the run", f"exit {driver.returncode}; " + err[-800:])
+
+print("toggles:", "all checks passed" if not failures else f"{len(failures)} check(s) failed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (tests/fuzz/corpus/): a few call
+sequences a real caller makes, in the input format of CallSequenceFuzzer.cpp,
+for the fuzzer to start from. Run it again after changing the format."""
+import os
+import struct
+
+OPS = {name: n for n, name in enumerate([
+    "InitCorvaneEngine", "cvSetObjPosx", "cvShutdown", "cvRender", "cvBeginScene", "cvCreateBox",
+    "cvCreateObj", "cvSimulationStep", "cvInitPhysics", "cvDrawObjs", "cvSetCameraPos",
+    "cvSetCameraLookAt", "cvIncCameraPos", "cvDrawGround", "cvAddForce", "cvDSetColor", "cvIsShutdown",
+    "cvSetObjPos", "cvSetObjRot", "cvSetObjSize", "cvCreateObjEx", "cvCreateGround", "cvSetDensity",
+    "cvAddForcex", "post", "fail", "ticks", "spawnMany", "steps"])}
+F1, ESCAPE, KEYDOWN, CLOSE = 0, 0, 0, 2  # PostEvent choices: 0 key down (then 1 = F1, 0 = Escape), 2 close
+FAILABLE = ["RegisterClass", "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
+            "GetDC", "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "CreateGlContext", "MakeCurrent",
+            "MakeCurrentNone", "DeleteGlContext"]
+
+
+def f(x):
+    return bytes([0xA0]) + struct.pack("<f", x)
+
+
+def i(n):
+    return bytes([0xC0]) + struct.pack("<i", n)
+
+
+def op(name, *args):
+    return bytes([OPS[name]]) + b"".join(args)
+
+
+def frame(steps=2):
+    return (op("cvIsShutdown") + op("cvBeginScene") + op("cvDrawGround") + op("cvDrawObjs") + op("cvRender")
+            + b"".join(op("cvSimulationStep", i(0)) for _ in range(steps)))
+
+
+def spawn_box(length):
+    return (op("cvSetObjPos", f(0.1), f(0.1), f(10.25)) + op("cvSetObjRot", f(0.3), f(0.6), f(0.2), f(120.0))
+            + op("cvSetObjSize", f(length), f(0.2), f(0.2)) + op("cvCreateObjEx", i(0)))
+
+
+SEEDS = {
+    "demo_run": op("InitCorvaneEngine", b"\x00") + op("cvInitPhysics") + op("cvCreateGround") + spawn_box(0.7)
+    + frame() * 4 + spawn_box(0.3) + frame() * 4 + op("cvShutdown"),
+    "shapes_and_forces": op("cvInitPhysics") + op("cvCreateGround")
+    + op("cvCreateObj", i(0), f(0), f(0), f(1), f(0), f(0), f(1), f(0.5), f(1), f(1), f(1))
+    + op("cvCreateObj", i(1), f(2), f(0), f(3), f(1), f(0), f(0), f(0), f(1), f(0), f(0))
+    + op("cvCreateObj", i(2), f(0), f(2), f(2), f(0), f(1), f(0), f(1), f(0.5), f(1), f(0))
+    + op("cvSetDensity", f(2.0)) + op("cvAddForce", i(1), f(0), f(5), f(0)) + op("cvAddForcex", i(7), f(1), f(0), f(0))
+    + op("steps", b"\x1f") + op("cvSetCameraPos", f(0), f(8), f(3)) + op("cvIncCameraPos", f(1), f(1), f(1)),
+    "a_few_at_once": op("cvInitPhysics") + op("cvCreateGround") + op("spawnMany", b"\x00", b"\x0c")
+    + op("steps", b"\x02") + op("cvAddForce", i(0), f(0), f(0), f(3)) + op("steps", b"\x01"),
+    "toggle_with_faults": op("InitCorvaneEngine", b"\x01") + op("post", b"\x00\x01") + op("cvRender")
+    + op("cvRender") + op("fail", bytes([FAILABLE.index("GetDC")])) + op("post", b"\x00\x01") + op("cvRender")
+    + op("cvRender") + op("cvShutdown") + op("fail", bytes([FAILABLE.index("GetDC")])) + op("InitCorvaneEngine", b"\x00")
+    + op("post", b"\x02") + op("cvRender") + op("cvRender") + op("cvRender"),
+    "hostile_values": op("cvInitPhysics") + op("cvCreateGround")
+    + op("cvCreateObj", i(0), f(0), f(0), f(1), f(0), f(0), f(1), f(0), f(1e-30), f(1), f(1))
+    + op("cvCreateObj", i(2), f(1e38), f(0), f(1), f(0), f(0), f(1), f(0), f(1), f(1e38), f(1))
+    + op("cvCreateObj", i(1), f(0), f(0), f(1), f(0), f(0), f(1), f(0), f(1), f(1), f(1))
+    + op("cvAddForce", i(0), f(3e38), f(0), f(0)) + op("cvSetDensity", f(1e-45)) + op("steps", b"\x05"),
+}
+
+here = os.path.dirname(os.path.abspath(__file__))
+for name, data in SEEDS.items():
+    with open(os.path.join(here, "corpus", name), "wb") as out:
+        out.write(data)

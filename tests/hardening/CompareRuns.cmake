@@ -1,0 +1,35 @@
+# Runs PROGRAM twice, each time in a fresh process, and requires the poses
+# it prints (standard error) to be the same bit for bit; within one process
+# the second run, in a new world, must also repeat the first.
+if(NOT DEFINED PROGRAM)
+  message(FATAL_ERROR "CompareRuns.cmake needs -DPROGRAM=...")
+endif()
+
+foreach(process 1 2)
+  execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE poses${process})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "process ${process} failed (${result}):\n${poses${process}}")
+  endif()
+endforeach()
+
+if(NOT poses1 STREQUAL poses2)
+  message(FATAL_ERROR "two fresh processes end in different poses:\n--- first\n${poses1}\n--- second\n${poses2}")
+endif()
+
+string(FIND "${poses1}" "run 2\n" second)
+if(second LESS 0)
+  message(FATAL_ERROR "no second run in:\n${poses1}")
+endif()
+math(EXPR first_length "${second} - 6")
+string(SUBSTRING "${poses1}" 6 ${first_length} run1)
+math(EXPR second_body "${second} + 6")
+string(SUBSTRING "${poses1}" ${second_body} -1 run2)
+string(REGEX MATCHALL "\n" lines "${run1}")
+list(LENGTH lines line_count)
+if(line_count LESS 60)
+  message(FATAL_ERROR "expected 60 poses per run, got ${line_count}:\n${poses1}")
+endif()
+if(NOT run1 STREQUAL run2)
+  message(FATAL_ERROR "a second world in the same process ends elsewhere:\n--- first\n${run1}\n--- second\n${run2}")
+endif()
+message("${line_count} poses, bit for bit the same in two processes and in two worlds of one")
