@@ -15,12 +15,13 @@
  *
  * Several functions trace the values they receive on standard output
  * (redirect it to silence them). A call whose arguments would break the
- * physics world (NaN or infinite values, impossible shapes or sizes above
- * 1e6, positions more than 1e8 from the origin along an axis, an index
- * outside the table, stepping or spawning before cvInitPhysics) is refused:
- * nothing changes, the result says so (0, or -1 for a spawn), and one line
- * naming the function and the value goes to standard error. An object that
- * a step carries beyond 1e8 along an axis stops there, at rest.
+ * physics world (NaN or infinite values, impossible shapes, sizes above 1e6,
+ * rods thinner than a millionth of their length, positions more than 1e8
+ * from the origin along an axis, an index outside the table, stepping or
+ * spawning before cvInitPhysics) is refused: nothing changes, the result
+ * says so (0, or -1 for a spawn), and one line naming the function and the
+ * value goes to standard error. An object that a step carries beyond 1e8
+ * along an axis stops there, at rest.
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H

@@ -1,9 +1,11 @@
 // The limits that keep the physics library inside what it can compute: the
 // collision space numbers its cells with 32-bit integers (a geometry beyond
 // about 2.6e8 from the origin overflowed them and stopped the process), and
-// solids much larger than 1e6 get inertias whose rotation it can no longer
-// normalise (it stopped the process at 1e22). Spawns beyond the limits are
-// refused; an object that a step carries beyond 1e8 stops at the limit.
+// solids much larger than 1e6, or rods much thinner than a millionth of
+// their length, get inertias whose rotation it can no longer normalise (it
+// stopped the process for a box of side 1e22 and for one of 1e-20 by 1e-20
+// by 1). Spawns beyond the limits are refused; an object that a step
+// carries beyond 1e8 stops at the limit.
 #include <ode/ode.h>
 
 #include <cmath>
@@ -60,6 +62,13 @@ TEST_F(WorldLimits, SpawnsUpToTheLimitsAreMadeAndBeyondThemRefused) {
       {"capsule of length just above 1e6", 2, 0, 0, 1, 1, beyondSize, 0, false},
       {"box of side 1e22", 0, 0, 0, 1, 1e22f, 1e22f, 1e22f, false},
       {"the demo's thinnest box", 0, 0.1f, 0.1f, 10.25f, 5.9604645e-8f, 0.2f, 0.2f, true},
+      {"a plate of 1e-12 by 1 by 1", 0, 0, 3, 1, 1e-12f, 1, 1, true},
+      {"a rod a millionth as thick as long", 0, 0, 5, 1, 1e-6f, 1e-6f, 1, true},
+      {"a capsule a millionth as thick as long", 2, 0, 7, 1, 1e-6f, 1, 0, true},
+      {"a rod of 1e-7 by 1e-7 by 1", 0, 0, 0, 1, 1e-7f, 1e-7f, 1, false},
+      {"a rod of 1e-20 by 1e-20 by 1", 0, 0, 0, 1, 1e-20f, 1e-20f, 1, false},
+      {"a capsule of 1e-12 across and 1 long", 2, 0, 0, 1, 1e-12f, 1, 0, false},
+      {"a rod of 1e-3 by 1e6", 0, 0, 0, 1, 1e-3f, 1e6f, 1e-3f, false},
   };
   for (const Case& c : cases) {
     const auto [slot, err] = Spawn(c.shape, c.x, c.y, c.z, c.sx, c.sy, c.sz);
