@@ -19,7 +19,9 @@ if [ "${CORVANE_SKIP_SANITIZE:-0}" = "1" ]; then
 fi
 
 echo "== the same suite under AddressSanitizer and UndefinedBehaviorSanitizer ==" >&2
-cmake -S "$root" -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON \
+# Unoptimised: it builds in a fraction of the time, and the sanitizers'
+# reports point at the exact line.
+cmake -S "$root" -B "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_BUILD_TESTS=ON \
   -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON
 cmake --build "$sanitize_build" -j"$jobs"
 

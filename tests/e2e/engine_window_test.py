@@ -32,8 +32,10 @@ def start_with_window(x, scene, answer, title=TITLE):
     driver = start(x, scene, answer)
     window = x.find_window(title)
     if window is None:
+        windows = x.run("xwininfo", "-root", "-tree").stdout
         driver.kill()
-        check(False, "the window appears titled " + title, driver.communicate()[1][-800:])
+        err = driver.communicate()[1]
+        check(False, "the window appears titled " + title, err[:400] + "\n...\n" + err[-400:] + "\n" + windows)
         return None
     check(True, "the window appears titled " + title)
     time.sleep(1.0)

@@ -29,7 +29,8 @@ execute_process(
           ${WORK}/corpus ${CORPUS}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX MATCH "stat::number_of_executed_units: *[0-9]+" runs "${output}")
-string(REGEX MATCH "cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" coverage "${output}")
+string(REGEX MATCHALL "cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" coverage "${output}")
+list(POP_BACK coverage coverage)
 message("fuzzed for ${SECONDS} s: ${runs}; last ${coverage}")
 if(NOT result EQUAL 0)
   message("${output}")

@@ -51,7 +51,7 @@ class X11Platform : public ::testing::Test {
       const std::string screen =
           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
