@@ -1,25 +1,26 @@
-// The demo's spawn schedule, shared by both sides of every
-// benchmark: a box dropped from (0.1, 0.1, 10.25) every 55 frames of two
-// steps each (a box every 110 steps), its rotation and length from the demo's
-// own generator (demo/UniformRandom.cpp, compiled into the benchmark), the
-// first box before frame 1.
+// The demo's spawn schedule (demo/DropSchedule.h), shared by both sides of
+// every benchmark: a box dropped from (0.1, 0.1, 10.25) every 55 frames of
+// two steps each (a box every 110 steps), its rotation and length from the
+// demo's own generator (demo/UniformRandom.cpp, compiled into the benchmark),
+// the first box before frame 1.
 #pragma once
 
 #include <cstdint>
 
+#include "DropSchedule.h"
 #include "UniformRandom.h"
 
 namespace bench {
 
-constexpr float kSpawnX = 0.1F;
-constexpr float kSpawnY = 0.1F;
-constexpr float kSpawnZ = 10.25F;
-constexpr float kAngleFactor = 360.0F;
-constexpr float kLengthFactor = 1.0F;
-constexpr float kBoxWidth = 0.2F;
-constexpr float kBoxHeight = 0.2F;
-constexpr int kFramesPerSpawn = 55;
-constexpr int kStepsPerFrame = 2;
+using cv01::kAngleFactor;
+using cv01::kBoxHeight;
+using cv01::kBoxWidth;
+using cv01::kFramesPerSpawn;
+using cv01::kLengthFactor;
+using cv01::kSpawnX;
+using cv01::kSpawnY;
+using cv01::kSpawnZ;
+using cv01::kStepsPerFrame;
 constexpr int kStepsPerSpawn = kFramesPerSpawn * kStepsPerFrame;  // 110
 
 // The values one spawn passes to cvSetObjRot and cvSetObjSize, drawn in the

@@ -104,7 +104,11 @@ void RawNearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
   }
 }
 
+constexpr int kTableSize = 10000;
+
 }  // namespace
+
+RawWorld::RawWorld() : slots_(kTableSize) {}
 
 RawWorld::~RawWorld() { Release(); }
 
@@ -115,8 +119,9 @@ void RawWorld::Release() {
   contactGroup_ = nullptr;
   space_ = nullptr;
   world_ = nullptr;
-  bodies_.clear();
-  geometries_.clear();
+  for (Slot& slot : slots_) slot = Slot{};
+  fill_ = 0;
+  cursor_ = 0;
 }
 
 void RawWorld::Create() {
@@ -134,8 +139,6 @@ void RawWorld::Create() {
   dWorldSetContactMaxCorrectingVel(world_, dReal(0.1F));
   dWorldSetContactSurfaceLayer(world_, dReal(0.001F));
   dCreatePlane(space_, 0, 0, 1, 0);
-  bodies_.reserve(10000);
-  geometries_.reserve(10000);
 }
 
 int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle,
@@ -154,7 +157,15 @@ int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, flo
       dMassSetCapsule(&mass, kDensity, 3, radius, sy);
       break;
   }
-  const int index = static_cast<int>(bodies_.size());
+  int index = 0;
+  if (fill_ < kTableSize) {
+    index = fill_++;
+  } else {
+    index = cursor_;
+    cursor_ = (cursor_ + 1) % fill_;
+    dBodyDestroy(slots_[static_cast<std::size_t>(index)].body);
+    dGeomDestroy(slots_[static_cast<std::size_t>(index)].geometry);
+  }
   dBodyID body = dBodyCreate(world_);
   dBodySetPosition(body, x, y, z);
   dMatrix3 rotation;
@@ -175,8 +186,7 @@ int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, flo
   }
   dGeomSetBody(geometry, body);
   dBodySetMass(body, &mass);
-  bodies_.push_back(body);
-  geometries_.push_back(geometry);
+  slots_[static_cast<std::size_t>(index)] = {body, geometry};
   return index;
 }
 

@@ -8,8 +8,9 @@
 //   restore a saved pile into them.
 // - RawWorld is the same schedule written directly on ODE: the world
 //   parameters, the ground, the spawn (mass, body, rotation, geometry) and the
-//   step with its near-pair callback, with the engine's float-to-double
-//   conversions (engine/physics/PhysicsScene.cpp and ObjectTable.cpp).
+//   step with its near-pair callback, and the recycling of the oldest slot
+//   once 10000 are filled, with the engine's float-to-double conversions
+//   (engine/physics/PhysicsScene.cpp and ObjectTable.cpp).
 //
 // Both take every value through the same 32-bit floats, so both compute the
 // same trajectory to the last bit; BodyState lets a run check that.
@@ -66,24 +67,32 @@ class EngineWorld final : public World {
 
 class RawWorld final : public World {
  public:
+  RawWorld();
   ~RawWorld() override;
   void Create() override;
   int Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
             float sy, float sz) override;
   void SpawnDemoBox(const SpawnValues& v) override;
   void Step() override;
-  int BodyCount() const override { return static_cast<int>(bodies_.size()); }
-  dBodyID Body(int index) const override { return bodies_[static_cast<std::size_t>(index)]; }
+  int BodyCount() const override { return fill_; }
+  dBodyID Body(int index) const override { return slots_[static_cast<std::size_t>(index)].body; }
 
-  dGeomID Geometry(int index) const { return geometries_[static_cast<std::size_t>(index)]; }
+  dGeomID Geometry(int index) const { return slots_[static_cast<std::size_t>(index)].geometry; }
 
  private:
   void Release();
+  struct Slot {
+    dBodyID body = nullptr;
+    dGeomID geometry = nullptr;
+  };
   dWorldID world_ = nullptr;
   dSpaceID space_ = nullptr;
   dJointGroupID contactGroup_ = nullptr;
-  std::vector<dBodyID> bodies_;
-  std::vector<dGeomID> geometries_;
+  // The engine's table: filled in order up to 10000, then the oldest slot
+  // is made again.
+  std::vector<Slot> slots_;
+  int fill_ = 0;
+  int cursor_ = 0;
 };
 
 // Both sides share ODE's one random generator (the iterative solver draws

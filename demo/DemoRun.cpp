@@ -3,20 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "DropSchedule.h"
+
 namespace cv01 {
 namespace {
 
-// Where every box is dropped: beside the vertical axis, 10.25 above ground.
-constexpr float kSpawnX = 0.1F;
-constexpr float kSpawnY = 0.1F;
-constexpr float kSpawnZ = 10.25F;
-// Turns the fourth random number into the rotation angle.
-constexpr float kAngleFactor = 360.0F;
-// Turns the fifth random number into the box's first size.
-constexpr float kLengthFactor = 1.0F;
-// The box's second and third sizes.
-constexpr float kBoxWidth = 0.2F;
-constexpr float kBoxHeight = 0.2F;
 constexpr int32_t kBoxShape = 0;
 // cvSimulationStep's flag for "advance the world by one step".
 constexpr int32_t kAdvance = 0;

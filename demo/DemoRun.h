@@ -65,10 +65,6 @@ class DemoRun {
   int32_t FramesSinceSpawn() const { return framesSinceSpawn_; }
   int32_t SpawnCount() const { return spawnCount_; }
 
-  static constexpr int16_t kStepsPerFrame = 2;
-  static constexpr int32_t kFramesPerSpawn = 55;
-  static constexpr int32_t kStopSpawnCount = 2000;
-
  private:
   // One statement of a procedure that resumes at its next statement when an
   // engine call fails.

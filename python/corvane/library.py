@@ -13,6 +13,17 @@ class LibraryNotFound(OSError):
     """No libCorvaneEngine.so could be loaded from any of the places tried."""
 
 
+def _installed_candidates():
+    """The library that cmake --install put into the same tree as this
+    package (installed_location.py is written by the install; the source
+    tree has none)."""
+    try:
+        from .installed_location import LIBRARY
+    except ImportError:
+        return []
+    return [os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), LIBRARY))]
+
+
 def _source_tree_candidates():
     """Build folders of the source tree this package lies in (python/corvane):
     CORVANE_BUILD_DIR, as the project's scripts use it, then build/."""
@@ -28,12 +39,15 @@ def open_library(path=None):
     """Loads the engine library and returns the ctypes.CDLL.
 
     Tried in this order: `path` if given; the file named by the environment
-    variable CORVANE_LIBRARY if set; the name libCorvaneEngine.so through the
-    system's library search (LD_LIBRARY_PATH, the ldconfig cache, /usr/lib);
-    the build folder of the source tree this package belongs to. An explicit
-    path (argument or variable) is the only one tried when given."""
+    variable CORVANE_LIBRARY if set; for a package installed by cmake
+    --install, the library installed with it; the name libCorvaneEngine.so
+    through the system's library search (LD_LIBRARY_PATH, the ldconfig cache,
+    /usr/lib); the build folder of the source tree this package belongs to.
+    An explicit path (argument or variable) is the only one tried when
+    given."""
     explicit = path or os.environ.get(LIBRARY_VARIABLE) or None
-    candidates = [explicit] if explicit else [LIBRARY_NAME] + _source_tree_candidates()
+    candidates = ([explicit] if explicit else
+                  _installed_candidates() + [LIBRARY_NAME] + _source_tree_candidates())
     problems = []
     for candidate in candidates:
         if candidate != LIBRARY_NAME and not os.path.exists(candidate):

@@ -1,6 +1,6 @@
 // How many heap allocations the engine's own code makes per physics step and
-// per spawn. Required: none (spec Part 2.1 and Part 2.2, Performance
-// constraints).
+// per spawn. Required: none; the step and the spawn work in storage made
+// once, when the engine starts.
 //
 // Method: this executable replaces malloc, calloc, realloc and the aligned
 // allocators with forwarders to the C library that count every allocation
@@ -37,7 +37,7 @@
 
 #include "CorvaneEngine.h"
 #include "UniformRandom.h"
-#include "interface/EngineState.h"
+#include "Worlds.h"
 
 // ---- Counting allocator ---------------------------------------------------
 
@@ -132,156 +132,16 @@ Counted CountDuring(Call&& call) {
 }
 
 // ---- The demo's schedule on either side -------------------------------------
+// The two sides are the physics benchmark's (bench/Worlds.h): the engine
+// through its exports, and the same schedule written directly on ODE.
 
-struct SpawnValues {
-  float ax, ay, az, angle, sx, sy, sz;
-};
-SpawnValues NextSpawn(cv01::UniformRandom& random) {
-  SpawnValues v{};
-  v.ax = random.Next();
-  v.ay = random.Next();
-  v.az = random.Next();
-  v.angle = random.Next() * 360.0F;
-  v.sx = random.Next() * 1.0F;
-  v.sy = 0.2F;
-  v.sz = 0.2F;
-  return v;
-}
+using bench::EngineWorld;
+using bench::NextSpawn;
+using bench::RawWorld;
+using bench::SpawnValues;
+using bench::World;
 
-class Side {
- public:
-  virtual ~Side() = default;
-  virtual void Create() = 0;
-  virtual void SpawnDemoBox(const SpawnValues& v) = 0;
-  virtual void SpawnAt(float x, float y, float z, const SpawnValues& v) = 0;
-  virtual void Step() = 0;
-  virtual const dReal* Position(int index) = 0;
-};
-
-// The engine through its exports (the test links the engine's own object
-// files, as the unit tests do, and reads the bodies from its object table
-// only to compare the trajectories).
-class EngineSide final : public Side {
- public:
-  void Create() override {
-    cvInitPhysics();
-    cvCreateGround();
-  }
-  void SpawnDemoBox(const SpawnValues& v) override {
-    cvSetObjPos(0.1F, 0.1F, 10.25F);
-    cvSetObjRot(v.ax, v.ay, v.az, v.angle);
-    cvSetObjSize(v.sx, v.sy, v.sz);
-    cvCreateObjEx(0);
-  }
-  void SpawnAt(float x, float y, float z, const SpawnValues& v) override {
-    cvCreateObj(0, x, y, z, v.ax, v.ay, v.az, v.angle, v.sx, v.sy, v.sz);
-  }
-  void Step() override { cvSimulationStep(0); }
-  const dReal* Position(int index) override {
-    return dBodyGetPosition(corvane::Engine().objects.slots[index].body);
-  }
-};
-
-dWorldID gWorld = nullptr;
-dJointGroupID gGroup = nullptr;
-
-void RawNearPairCallback(void*, dGeomID a, dGeomID b) {
-  dBodyID bodyA = dGeomGetBody(a);
-  dBodyID bodyB = dGeomGetBody(b);
-  dSurfaceParameters surface{};
-  surface.mode = dContactBounce | dContactSoftCFM;
-  surface.mu = dInfinity;
-  surface.mu2 = 0;
-  surface.bounce = dReal(0.1F);
-  surface.bounce_vel = dReal(0.1F);
-  surface.soft_cfm = dReal(0.01F);
-  dContact contacts[8];
-  for (dContact& contact : contacts) contact.surface = surface;
-  const int count = dCollide(a, b, 8, &contacts[0].geom, sizeof(dContact));
-  for (int i = 0; i < count; ++i) {
-    dJointID joint = dJointCreateContact(gWorld, gGroup, &contacts[i]);
-    dJointAttach(joint, bodyA, bodyB);
-  }
-}
-
-// The same on raw ODE (engine/physics/PhysicsScene.cpp and ObjectTable.cpp):
-// the same parameters, conversions, spawn, recycling and step.
-class RawSide final : public Side {
- public:
-  RawSide() { slots_.resize(10000); }
-  ~RawSide() override { Release(); }
-  void Create() override {
-    dInitODE();
-    Release();
-    dRandSetSeed(0);
-    world_ = dWorldCreate();
-    space_ = dHashSpaceCreate(nullptr);
-    group_ = dJointGroupCreate(0);
-    dWorldSetGravity(world_, 0, 0, dReal(-1.5F));
-    dWorldSetCFM(world_, dReal(0.00001F));
-    dWorldSetAutoDisableFlag(world_, 1);
-    dWorldSetQuickStepNumIterations(world_, 64);
-    dWorldSetAutoDisableAverageSamplesCount(world_, 10);
-    dWorldSetContactMaxCorrectingVel(world_, dReal(0.1F));
-    dWorldSetContactSurfaceLayer(world_, dReal(0.001F));
-    dCreatePlane(space_, 0, 0, 1, 0);
-    fill_ = 0;
-    cursor_ = 0;
-  }
-  void SpawnDemoBox(const SpawnValues& v) override { SpawnAt(0.1F, 0.1F, 10.25F, v); }
-  void SpawnAt(float x, float y, float z, const SpawnValues& v) override {
-    dMass mass;
-    dMassSetZero(&mass);
-    dMassSetBox(&mass, dReal(0.5F), v.sx, v.sy, v.sz);
-    int index = 0;
-    if (fill_ < 10000) {
-      index = fill_++;
-    } else {
-      index = cursor_;
-      cursor_ = (cursor_ + 1) % fill_;
-      dBodyDestroy(slots_[index].body);
-      dGeomDestroy(slots_[index].geometry);
-    }
-    dBodyID body = dBodyCreate(world_);
-    dBodySetPosition(body, x, y, z);
-    dMatrix3 rotation;
-    dRFromAxisAndAngle(rotation, v.ax, v.ay, v.az, v.angle);
-    dBodySetRotation(body, rotation);
-    dBodySetData(body, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
-    dGeomID geometry = dCreateBox(space_, v.sx, v.sy, v.sz);
-    dGeomSetBody(geometry, body);
-    dBodySetMass(body, &mass);
-    slots_[index] = {body, geometry};
-  }
-  void Step() override {
-    gWorld = world_;
-    gGroup = group_;
-    dSpaceCollide(space_, nullptr, &RawNearPairCallback);
-    dWorldQuickStep(world_, dReal(0.02F));
-    dJointGroupEmpty(group_);
-  }
-  const dReal* Position(int index) override { return dBodyGetPosition(slots_[index].body); }
-
- private:
-  void Release() {
-    if (group_ != nullptr) dJointGroupDestroy(group_);
-    if (space_ != nullptr) dSpaceDestroy(space_);
-    if (world_ != nullptr) dWorldDestroy(world_);
-    group_ = nullptr;
-    space_ = nullptr;
-    world_ = nullptr;
-  }
-  struct Slot {
-    dBodyID body = nullptr;
-    dGeomID geometry = nullptr;
-  };
-  dWorldID world_ = nullptr;
-  dSpaceID space_ = nullptr;
-  dJointGroupID group_ = nullptr;
-  std::vector<Slot> slots_;
-  int fill_ = 0;
-  int cursor_ = 0;
-};
+const dReal* Position(const World& side, int index) { return dBodyGetPosition(side.Body(index)); }
 
 struct RunCounts {
   std::vector<Counted> spawns;
@@ -290,27 +150,27 @@ struct RunCounts {
 
 // The demo's schedule: box 1, then per frame a box every 55th frame and two
 // steps, until `boxes` boxes have had their 110 steps.
-RunCounts RunSchedule(Side& side, int boxes) {
+RunCounts RunSchedule(World& side, int boxes) {
   RunCounts counts;
   cv01::UniformRandom random;
   side.Create();
   counts.spawns.reserve(static_cast<std::size_t>(boxes));
-  counts.steps.reserve(static_cast<std::size_t>(boxes) * 110U);
+  counts.steps.reserve(static_cast<std::size_t>(boxes) * bench::kStepsPerSpawn);
   auto spawn = [&] {
     const SpawnValues v = NextSpawn(random);
     counts.spawns.push_back(CountDuring([&] { side.SpawnDemoBox(v); }));
   };
   spawn();
-  for (int frame = 1; frame < 55 * boxes; ++frame) {
-    if (frame % 55 == 0) spawn();
-    for (int s = 0; s < 2; ++s) counts.steps.push_back(CountDuring([&] { side.Step(); }));
+  for (int frame = 1; frame < bench::kFramesPerSpawn * boxes; ++frame) {
+    if (frame % bench::kFramesPerSpawn == 0) spawn();
+    for (int s = 0; s < bench::kStepsPerFrame; ++s) counts.steps.push_back(CountDuring([&] { side.Step(); }));
   }
   return counts;
 }
 
 // 10000 boxes on a grid without stepping, then `extra` spawns that recycle
 // the oldest slots.
-std::vector<Counted> RunRecycling(Side& side, int extra) {
+std::vector<Counted> RunRecycling(World& side, int extra) {
   cv01::UniformRandom random;
   side.Create();
   std::vector<Counted> recycled;
@@ -319,7 +179,7 @@ std::vector<Counted> RunRecycling(Side& side, int extra) {
     const SpawnValues v = NextSpawn(random);
     const float x = static_cast<float>(i % 100) * 1.5F;
     const float y = static_cast<float>(i / 100 % 100) * 1.5F;
-    const Counted c = CountDuring([&] { side.SpawnAt(x, y, 0.5F, v); });
+    const Counted c = CountDuring([&] { side.Spawn(0, x, y, 0.5F, v.ax, v.ay, v.az, v.angle, v.sx, v.sy, v.sz); });
     if (i >= 10000) recycled.push_back(c);
   }
   return recycled;
@@ -399,7 +259,7 @@ class Allocations : public ::testing::Test {
 constexpr int kScheduleBoxes = 30;
 
 TEST_F(Allocations, TheCounterSeesOdeAllocating) {
-  RawSide raw;
+  RawWorld raw;
   cv01::UniformRandom random;
   raw.Create();
   const Counted c = CountDuring([&] { raw.SpawnDemoBox(NextSpawn(random)); });
@@ -408,9 +268,9 @@ TEST_F(Allocations, TheCounterSeesOdeAllocating) {
 }
 
 TEST_F(Allocations, NoneByTheEngineItselfPerStepOrPerSpawn) {
-  RawSide warmUp;
-  EngineSide engine;
-  RawSide raw;
+  RawWorld warmUp;
+  EngineWorld engine;
+  RawWorld raw;
   RunCounts engineCounts;
   RunCounts rawCounts;
   {
@@ -429,7 +289,7 @@ TEST_F(Allocations, NoneByTheEngineItselfPerStepOrPerSpawn) {
 
   // The same trajectory to the last bit, hence the same work for ODE.
   for (int i = 0; i < kScheduleBoxes; ++i) {
-    EXPECT_EQ(std::memcmp(engine.Position(i), raw.Position(i), 3 * sizeof(dReal)), 0) << "box " << i;
+    EXPECT_EQ(std::memcmp(Position(engine, i), Position(raw, i), 3 * sizeof(dReal)), 0) << "box " << i;
   }
   EXPECT_EQ(steps.engineAll, steps.rawAll);
   EXPECT_EQ(steps.callsWithExtra, 0);
@@ -441,27 +301,31 @@ TEST_F(Allocations, NoneByTheEngineItselfPerStepOrPerSpawn) {
 
 // The comparison would show an allocation of the engine's own: the engine
 // with one more malloc per step against raw ODE.
-class AllocatingEngineSide final : public Side {
+class AllocatingEngineWorld final : public World {
  public:
   void Create() override { engine_.Create(); }
+  int Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
+            float sy, float sz) override {
+    return engine_.Spawn(shape, x, y, z, ax, ay, az, angle, sx, sy, sz);
+  }
   void SpawnDemoBox(const SpawnValues& v) override { engine_.SpawnDemoBox(v); }
-  void SpawnAt(float x, float y, float z, const SpawnValues& v) override { engine_.SpawnAt(x, y, z, v); }
   void Step() override {
     engine_.Step();
     void* volatile block = std::malloc(16);
     std::free(block);
   }
-  const dReal* Position(int index) override { return engine_.Position(index); }
+  int BodyCount() const override { return engine_.BodyCount(); }
+  dBodyID Body(int index) const override { return engine_.Body(index); }
 
  private:
-  EngineSide engine_;
+  EngineWorld engine_;
 };
 
 TEST_F(Allocations, AnAllocationOfTheEngineWouldShow) {
   constexpr int kBoxes = 3;
-  RawSide warmUp;
-  AllocatingEngineSide engine;
-  RawSide raw;
+  RawWorld warmUp;
+  AllocatingEngineWorld engine;
+  RawWorld raw;
   RunCounts engineCounts;
   RunCounts rawCounts;
   {
@@ -478,9 +342,9 @@ TEST_F(Allocations, AnAllocationOfTheEngineWouldShow) {
 
 TEST_F(Allocations, NoneByTheEngineItselfPerRecyclingSpawn) {
   constexpr int kExtra = 200;
-  RawSide warmUp;
-  EngineSide engine;
-  RawSide raw;
+  RawWorld warmUp;
+  EngineWorld engine;
+  RawWorld raw;
   std::vector<Counted> engineCounts;
   std::vector<Counted> rawCounts;
   {

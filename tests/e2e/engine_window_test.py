@@ -6,19 +6,11 @@ import subprocess
 import sys
 import time
 
+from checks import check, finish
 from xserver import XServer
 
 DRIVER, CLOSE_WINDOW = sys.argv[1], sys.argv[2]
 TITLE = "CorvaneEngine beta by Velisar"
-failures = []
-
-
-def check(condition, what, detail=""):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition and detail:
-        print("     " + detail.replace("\n", "\n     "), flush=True)
-    if not condition:
-        failures.append(what)
 
 
 def start(x, scene, answer):
@@ -42,7 +34,7 @@ def start_with_window(x, scene, answer, title=TITLE):
     return driver, window
 
 
-def finish(driver, timeout=30):
+def wait_for_end(driver, timeout=30):
     try:
         _, err = driver.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -64,7 +56,7 @@ def escape_ends_the_run():
         driver, window = started
         check(x.client_size(window) == (640, 480), "the client area is 640 by 480")
         x.key(window, "Escape")
-        code, err = finish(driver)
+        code, err = wait_for_end(driver)
         check(code == 0 and "shutdown 1" in err, "Escape shuts the engine down and the caller's loop ends",
               f"exit {code}; " + err[-600:])
         check(max(yellow_counts(err) or [0]) > 500, "boxes are drawn lit yellow")
@@ -88,7 +80,7 @@ def f1_reopens_the_window():
         check(x.gone(window), "the first window is gone")
         time.sleep(1.5)
         x.key(toggled, "Escape")
-        code, err = finish(driver)
+        code, err = wait_for_end(driver)
         check(code == 0, "the run ends with Escape after the toggle", f"exit {code}; " + err[-600:])
         counts = yellow_counts(err)
         check(len(counts) > 4 and counts[-1] > 500 and counts[-2] > 500,
@@ -102,12 +94,11 @@ def close_button_ends_the_run():
             return
         driver, window = started
         subprocess.run([CLOSE_WINDOW, window], env=x.env, timeout=10)
-        code, err = finish(driver)
+        code, err = wait_for_end(driver)
         check(code == 0 and "shutdown 1" in err, "the close button ends the run")
         check(x.gone(window), "the window is closed")
 
 
 for case in (escape_ends_the_run, f1_reopens_the_window, close_button_ends_the_run):
     case()
-print("engine window:", "all checks passed" if not failures else f"{len(failures)} check(s) failed")
-sys.exit(1 if failures else 0)
+finish("engine window")

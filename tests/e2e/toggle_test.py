@@ -11,20 +11,12 @@ import subprocess
 import sys
 import time
 
+from checks import check, finish
 from xserver import XServer
 
 DRIVER, BARE_CYCLE = sys.argv[1], sys.argv[2]
 TITLE = "CorvaneEngine beta by Velisar"
 TOGGLES = 10
-failures = []
-
-
-def check(condition, what, detail=""):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition and detail:
-        print("     " + detail.replace("\n", "\n     "), flush=True)
-    if not condition:
-        failures.append(what)
 
 
 def engine_windows(x):
@@ -123,5 +115,4 @@ with XServer() as x:
     check(re.search(r"driver: gl errors 0 after \d+ frames, shutdown 1", err) is not None and driver.returncode == 0,
           "no GL error in any frame, and Escape ended the run", f"exit {driver.returncode}; " + err[-800:])
 
-print("toggles:", "all checks passed" if not failures else f"{len(failures)} check(s) failed")
-sys.exit(1 if failures else 0)
+finish("toggles")

@@ -123,6 +123,21 @@ class InstalledTree(unittest.TestCase):
         # No LD_LIBRARY_PATH: the run path that CMake gives the example finds the tree.
         self.check_example_run(os.path.join(build, "drop_boxes"), env)
 
+    def test_installed_python_package_loads_the_installed_library(self):
+        site = os.path.join(self.prefix, "lib", "python3", "dist-packages")
+        env = headless(PYTHONPATH=site)
+        probe = ("import os, corvane\n"
+                 "engine = corvane.load()\n"
+                 "print(os.path.realpath(corvane.__file__))\n"
+                 "print(os.path.realpath(engine.path))\n")
+        # Run from elsewhere than the source tree, with nothing pointing at the library.
+        printed = run([sys.executable, "-c", probe], env=env, cwd=self.work).stdout.splitlines()
+        self.assertEqual(printed, [os.path.join(site, "corvane", "__init__.py"), self.library])
+        # The demo's loop from Python, on the installed package.
+        done = run([sys.executable, os.path.join(SOURCE, "examples", "drop_boxes.py"), "60"], env=env,
+                   cwd=self.work)
+        self.assertIn("60 frames, 2 boxes", done.stderr)
+
     def test_installed_cv01_loads_the_installed_library(self):
         if not OPTIONS.cv01:
             self.skipTest("CV01 is not built")
