@@ -576,13 +576,33 @@ class SdlPlatform final : public Platform {
     if (videoReady_) {
       return true;
     }
+    // X11 alone when only DISPLAY is set, so that SDL does not go on to
+    // other drivers (Wayland, the console's KMS) when the X server cannot be
+    // reached; offscreen when there is no display at all. SDL_VIDEODRIVER in
+    // the environment still wins over both.
     if (!HaveDisplay()) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else if (!EnvironmentSet("WAYLAND_DISPLAY")) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     // Ctrl+C and SIGTERM keep their usual effect on the host process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      return false;
+      if (!HaveDisplay()) {
+        return false;
+      }
+      // A display is named but cannot be used: say so once, then draw
+      // offscreen as without a display.
+      const char* display = EnvironmentSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
+      std::fprintf(stderr, "CorvaneEngine: cannot open the display %s (%s); drawing offscreen\n", display,
+                   SDL_GetError());
+      std::fflush(stderr);
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+      const bool offscreen = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      if (!offscreen) {
+        return false;
+      }
     }
     videoReady_ = true;
     SDL_StopTextInput();

@@ -186,6 +186,39 @@ TEST_F(HeadlessPlatform, VideoStartsWithTheFirstWindowAndStopsWithTheBackend) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
+TEST_F(HeadlessPlatform, ADisplayThatCannotBeOpenedIsNamedOnceAndDrawingGoesOffscreen) {
+  setenv("DISPLAY", ":31999", 1);
+  ASSERT_NE(RegisterTestClass(), 0);
+  testing::internal::CaptureStderr();
+  const Handle window = MakeWindow();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(window, kNone);
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  const std::string line = "CorvaneEngine: cannot open the display :31999 (";
+  ASSERT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "said once: " << err;
+  // SDL went no further than X11 (other drivers, such as Wayland's, add
+  // lines of their own when they fail).
+  EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+
+  // The window is real: it gets a pixel format and a current GL context.
+  const Handle dc = os().GetDC(window);
+  ASSERT_NE(dc, kNone);
+  const PixelFormatRequest request = EngineRequest();
+  const int format = os().ChoosePixelFormat(dc, request);
+  ASSERT_NE(format, 0);
+  ASSERT_TRUE(os().SetPixelFormat(dc, format, request));
+  const Handle context = os().CreateGlContext(dc);
+  ASSERT_NE(context, kNone);
+  ASSERT_TRUE(os().MakeCurrent(dc, context));
+  EXPECT_NE(glGetString(GL_RENDERER), nullptr);
+  os().MakeCurrent(kNone, kNone);
+  os().DeleteGlContext(context);
+  os().ReleaseDC(window, dc);
+  os().DestroyWindow(window);
+  unsetenv("DISPLAY");
+}
+
 // ---- Classes, module and stock handles ----------------------------------------------
 
 TEST_F(HeadlessPlatform, ClassRegistrationIsUniqueByNameUntilUnregistered) {
