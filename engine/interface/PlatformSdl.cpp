@@ -578,12 +578,14 @@ class SdlPlatform final : public Platform {
     }
     // X11 alone when only DISPLAY is set, so that SDL does not go on to
     // other drivers (Wayland, the console's KMS) when the X server cannot be
-    // reached; offscreen when there is no display at all. SDL_VIDEODRIVER in
-    // the environment still wins over both.
+    // reached; offscreen when there is no display at all; SDL's own order
+    // with a Wayland display. SDL_VIDEODRIVER in the environment still wins.
     if (!HaveDisplay()) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     } else if (!EnvironmentSet("WAYLAND_DISPLAY")) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else {
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
     // Ctrl+C and SIGTERM keep their usual effect on the host process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -593,7 +595,8 @@ class SdlPlatform final : public Platform {
       }
       // A display is named but cannot be used: say so once, then draw
       // offscreen as without a display.
-      const char* display = EnvironmentSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
+      const char* display =
+          EnvironmentSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
       std::fprintf(stderr, "CorvaneEngine: cannot open the display %s (%s); drawing offscreen\n", display,
                    SDL_GetError());
       std::fflush(stderr);
