@@ -580,9 +580,13 @@ class SdlPlatform final : public Platform {
     // other drivers (Wayland, the console's KMS) when the X server cannot be
     // reached; offscreen when there is no display at all; SDL's own order
     // with a Wayland display. SDL_VIDEODRIVER in the environment still wins.
-    if (!HaveDisplay()) {
+    const bool wayland = EnvironmentSet("WAYLAND_DISPLAY");
+    const char* display = wayland                     ? std::getenv("WAYLAND_DISPLAY")
+                          : EnvironmentSet("DISPLAY") ? std::getenv("DISPLAY")
+                                                      : nullptr;
+    if (display == nullptr) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    } else if (!EnvironmentSet("WAYLAND_DISPLAY")) {
+    } else if (!wayland) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     } else {
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -590,13 +594,11 @@ class SdlPlatform final : public Platform {
     // Ctrl+C and SIGTERM keep their usual effect on the host process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (!HaveDisplay()) {
+      if (display == nullptr) {
         return false;
       }
       // A display is named but cannot be used: say so once, then draw
       // offscreen as without a display.
-      const char* display =
-          EnvironmentSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
       std::fprintf(stderr, "CorvaneEngine: cannot open the display %s (%s); drawing offscreen\n", display,
                    SDL_GetError());
       std::fflush(stderr);

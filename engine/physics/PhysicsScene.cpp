@@ -12,7 +12,7 @@ namespace corvane::physics {
 namespace {
 
 // Every contact joint gets this surface: bouncy, with unlimited friction.
-dSurfaceParameters ContactSurface() {
+dSurfaceParameters MakeContactSurface() {
   dSurfaceParameters surface{};
   surface.mode = dContactBounce | dContactSoftCFM;
   surface.mu = dInfinity;
@@ -22,6 +22,7 @@ dSurfaceParameters ContactSurface() {
   surface.soft_cfm = dReal(0.01f);
   return surface;
 }
+const dSurfaceParameters kContactSurface = MakeContactSurface();
 
 }  // namespace
 
@@ -76,8 +77,8 @@ std::int32_t InitPhysics() {
   dInitODE();
   Trace("ok\n");
 
-  // The old world goes when a new one is made: nothing could reach its
-  // bodies any more, since the object table starts afresh.
+  // The old world goes when a new one is made, and the object table starts
+  // afresh with it: nothing could reach the old bodies any more.
   ReleaseScene();
   // Same call sequence, same world: the iterative solver's constraint order
   // comes from the library's random generator.
@@ -95,8 +96,6 @@ std::int32_t InitPhysics() {
   dWorldSetAutoDisableAverageSamplesCount(scene.world, 10);
   dWorldSetContactMaxCorrectingVel(scene.world, dReal(0.1f));
   dWorldSetContactSurfaceLayer(scene.world, dReal(0.001f));
-
-  EmptyTable();
   return 1;
 }
 
@@ -114,8 +113,7 @@ void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
   dBodyID bodyB = dGeomGetBody(b);
 
   dContact contacts[kMaxContactsPerPair];
-  const dSurfaceParameters surface = ContactSurface();
-  for (dContact& contact : contacts) contact.surface = surface;
+  for (dContact& contact : contacts) contact.surface = kContactSurface;
 
   const int count = dCollide(a, b, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
   for (int i = 0; i < count; ++i) {
