@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "CorvaneEngine.h"
@@ -244,6 +245,19 @@ class QuietStdout {
   int saved_ = -1;
 };
 
+// Runs `run` (one of the runs above) on a throw-away raw world first, which
+// takes the process's one-time allocations, then on `engine` and on `raw`,
+// with the traces silenced; returns the engine's counts and the raw side's.
+template <typename Run>
+auto RunBothSides(World& engine, World& raw, Run run) {
+  RawWorld warmUp;
+  QuietStdout quiet;
+  run(warmUp);
+  auto engineCounts = run(engine);
+  auto rawCounts = run(raw);
+  return std::make_pair(std::move(engineCounts), std::move(rawCounts));
+}
+
 class Allocations : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -268,17 +282,10 @@ TEST_F(Allocations, TheCounterSeesOdeAllocating) {
 }
 
 TEST_F(Allocations, NoneByTheEngineItselfPerStepOrPerSpawn) {
-  RawWorld warmUp;
   EngineWorld engine;
   RawWorld raw;
-  RunCounts engineCounts;
-  RunCounts rawCounts;
-  {
-    QuietStdout quiet;
-    RunSchedule(warmUp, kScheduleBoxes);
-    engineCounts = RunSchedule(engine, kScheduleBoxes);
-    rawCounts = RunSchedule(raw, kScheduleBoxes);
-  }
+  const auto [engineCounts, rawCounts] =
+      RunBothSides(engine, raw, [](World& side) { return RunSchedule(side, kScheduleBoxes); });
 
   ASSERT_EQ(engineCounts.steps.size(), rawCounts.steps.size());
   ASSERT_EQ(engineCounts.spawns.size(), rawCounts.spawns.size());
@@ -323,17 +330,10 @@ class AllocatingEngineWorld final : public World {
 
 TEST_F(Allocations, AnAllocationOfTheEngineWouldShow) {
   constexpr int kBoxes = 3;
-  RawWorld warmUp;
   AllocatingEngineWorld engine;
   RawWorld raw;
-  RunCounts engineCounts;
-  RunCounts rawCounts;
-  {
-    QuietStdout quiet;
-    RunSchedule(warmUp, kBoxes);
-    engineCounts = RunSchedule(engine, kBoxes);
-    rawCounts = RunSchedule(raw, kBoxes);
-  }
+  const auto [engineCounts, rawCounts] =
+      RunBothSides(engine, raw, [](World& side) { return RunSchedule(side, kBoxes); });
   const Difference steps = Compare(engineCounts.steps, rawCounts.steps);
   EXPECT_EQ(steps.callsWithExtra, static_cast<long>(engineCounts.steps.size()));
   EXPECT_EQ(steps.mostExtraInOneCall, 1);
@@ -342,17 +342,10 @@ TEST_F(Allocations, AnAllocationOfTheEngineWouldShow) {
 
 TEST_F(Allocations, NoneByTheEngineItselfPerRecyclingSpawn) {
   constexpr int kExtra = 200;
-  RawWorld warmUp;
   EngineWorld engine;
   RawWorld raw;
-  std::vector<Counted> engineCounts;
-  std::vector<Counted> rawCounts;
-  {
-    QuietStdout quiet;
-    RunRecycling(warmUp, kExtra);
-    engineCounts = RunRecycling(engine, kExtra);
-    rawCounts = RunRecycling(raw, kExtra);
-  }
+  const auto [engineCounts, rawCounts] =
+      RunBothSides(engine, raw, [](World& side) { return RunRecycling(side, kExtra); });
   const Difference d = Compare(engineCounts, rawCounts);
   Report("recycling-spawn", engineCounts.size(), d);
   EXPECT_EQ(d.engineAll, d.rawAll);

@@ -85,17 +85,14 @@ TEST_F(DrawingTest, SphereListIsCompiledOncePerContextAndAgainAfterContextChange
 }
 
 TEST_F(DrawingTest, DrawingWithoutCurrentContextChangesNothing) {
-  const Rotation identity = IdentityRotation();
-  FillSlot(0, Box({0.6, 0.6, 0.6}, {-2.0, 0.0, 1.0}, identity));
-  FillSlot(1, Sphere(0.4, {0.0, 0.0, 1.0}, identity));
-  FillSlot(2, Capsule(0.3, 0.6, {2.0, 0.0, 1.0}, identity));
-  Engine().objects.fillCount = 3;
+  FillRowOfShapes();
 
   BeginSceneFrame();
   const std::vector<GLubyte> frameBefore = ReadFrame();
   const StackState stackBefore = ReadStackState();
 
   gl->Release();
+  const Rotation identity = IdentityRotation();
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {1.0f, 1.0f, 1.0f};
   draw::DrawGround();

@@ -10,6 +10,7 @@
 
 #include "draw/DrawState.h"
 #include "interface/EngineState.h"
+#include "physics/ObjectTable.h"
 
 namespace corvane::gltest {
 
@@ -283,22 +284,14 @@ std::ostream& operator<<(std::ostream& out, const StackState& s) {
 void DrawingTest::SetUp() {
   static const bool odeReady = dInitODE2(0) != 0;
   ASSERT_TRUE(odeReady);
-  EngineState& engine = Engine();
-  engine.draw = EngineState::DrawingState{};
-  for (ObjectSlot& slot : engine.objects.slots) {
-    slot = ObjectSlot{};
-  }
-  engine.objects.fillCount = 0;
+  Engine().draw = EngineState::DrawingState{};
+  physics::EmptyTable();
   OpenContext();
 }
 
 void DrawingTest::TearDown() {
   CloseContext();
-  EngineState& engine = Engine();
-  for (ObjectSlot& slot : engine.objects.slots) {
-    slot = ObjectSlot{};
-  }
-  engine.objects.fillCount = 0;
+  physics::EmptyTable();
   for (dGeomID g : geometries_) {
     dGeomDestroy(g);
   }
@@ -349,6 +342,14 @@ void DrawingTest::FillSlot(int index, dGeomID first, dGeomID second, dGeomID thi
   slot.geometry[0] = first;
   slot.geometry[1] = second;
   slot.geometry[2] = third;
+}
+
+void DrawingTest::FillRowOfShapes() {
+  const Rotation identity = IdentityRotation();
+  FillSlot(0, Box({0.6, 0.6, 0.6}, {-2.0, 0.0, 1.0}, identity));
+  FillSlot(1, Sphere(0.4, {0.0, 0.0, 1.0}, identity));
+  FillSlot(2, Capsule(0.3, 0.6, {2.0, 0.0, 1.0}, identity));
+  Engine().objects.fillCount = 3;
 }
 
 }  // namespace corvane::gltest

@@ -153,6 +153,10 @@ class DrawingTest : public ::testing::Test {
   dGeomID Plane();
   // Puts geometries into a slot of the engine's object table.
   static void FillSlot(int index, dGeomID first, dGeomID second = nullptr, dGeomID third = nullptr);
+  // A table of three: a box (sides 0.6) at x = -2, a sphere (radius 0.4) at
+  // x = 0 and a capsule (radius 0.3, length 0.6) at x = 2, all at y = 0 and
+  // height 1, unrotated, in slots 0 to 2 of a table filled to 3.
+  void FillRowOfShapes();
 
   std::unique_ptr<HeadlessGl> gl;
 

@@ -123,11 +123,7 @@ TEST_F(DrawingTest, BoxFacesAreEachOneColour) {
 
 // cvDSetColor stores its colour, but every geometry is drawn opaque yellow.
 TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
-  const Rotation identity = IdentityRotation();
-  FillSlot(0, Box({0.6, 0.6, 0.6}, {-2.0, 0.0, 1.0}, identity));
-  FillSlot(1, Sphere(0.4, {0.0, 0.0, 1.0}, identity));
-  FillSlot(2, Capsule(0.3, 0.6, {2.0, 0.0, 1.0}, identity));
-  Engine().objects.fillCount = 3;
+  FillRowOfShapes();
 
   BeginSceneFrame();
   draw::DrawGround();

@@ -72,7 +72,6 @@ TEST_F(ObjectTable, SlotsAreHandedOutInOrderThenTheOldestIsRecycled) {
   EXPECT_EQ(Engine().objects.fillCount, CV_OBJECT_CAPACITY);
   EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), CV_OBJECT_CAPACITY);
 
-  const dBodyID oldest = Slot(0).body;
   std::vector<int> recycled;
   StdoutOf([&] {
     for (int i = 0; i < CV_OBJECT_CAPACITY + 2; ++i) recycled.push_back(cvCreateObjEx(0));
@@ -87,7 +86,6 @@ TEST_F(ObjectTable, SlotsAreHandedOutInOrderThenTheOldestIsRecycled) {
   // The old objects are gone: the space holds exactly one geometry a slot.
   EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), CV_OBJECT_CAPACITY);
   EXPECT_NE(Slot(0).body, nullptr);
-  (void)oldest;
   for (int i : {0, 1, 4999, 9999}) {
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(dBodyGetData(Slot(i).body)), i);
     EXPECT_EQ(dGeomGetBody(Slot(i).geometry[0]), Slot(i).body);
