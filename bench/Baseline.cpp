@@ -4,16 +4,28 @@
 #include <GL/glu.h>
 #include <SDL.h>
 
+#include <array>
 #include <cmath>
+
+#include "CorvaneEngine.h"
+#include "draw/DrawState.h"
 
 namespace bench {
 
 namespace {
 
-constexpr float kShearX = 1.0F;  // shadow of (x, y, z): (x - z, y - 0.4 z, 0)
-constexpr float kShearY = 0.4F;
-constexpr float kShadowColor[3] = {0.065F, 0.195F, 0.195F};
-constexpr float kGroundColor[3] = {0.1F, 0.3F, 0.3F};
+using corvane::draw::kLightDirection;
+// The shadow of (x, y, z) is (x - kShearX z, y - kShearY z, 0).
+constexpr float kShearX = corvane::draw::kShadowShear[0];
+constexpr float kShearY = corvane::draw::kShadowShear[1];
+// Every object is drawn in opaque yellow.
+constexpr float kObjectColor[4] = {1.0F, 1.0F, 0.0F, 1.0F};
+
+// The sphere shadow's outline (SphereShadowDisc): the inverse length of the
+// light's horizontal shear, and how much longer the shadow is along it.
+constexpr float kShearHorizontal = kShearX * kShearX + kShearY * kShearY;
+const float kOutlineInvLen = static_cast<float>(1.0 / std::sqrt(static_cast<double>(kShearHorizontal)));
+const float kOutlineStretch = static_cast<float>(std::sqrt(1.0 + static_cast<double>(kShearHorizontal)));
 
 struct V3 {
   float x, y, z;
@@ -100,54 +112,31 @@ void BaselineRenderer::AddLocalTriangle(const Vertex& a, const Vertex& b, const 
   }
 }
 
-// GL's triangle strip: triangle i is (i, i+1, i+2), with the first two
-// swapped for odd i; its last vertex is the one flat shading takes.
-void BaselineRenderer::AddLocalStrip(const Vertex* v, int count, bool flat, const float p[3], const float r[12],
-                                     float scale, bool shadow) {
+// Triangle i of a GL triangle strip is (i, i+1, i+2), with the first two
+// swapped for odd i; of a fan, (0, i+1, i+2). Its last vertex is the one flat
+// shading takes.
+void BaselineRenderer::AddLocalPrimitive(Primitive kind, const Vertex* v, int count, bool flat, const float p[3],
+                                         const float r[12], bool shadow) {
+  // Triangle i as indices into v.
+  auto triangle = [kind](int i) -> std::array<int, 3> {
+    if (kind == Primitive::kFan) return {0, i + 1, i + 2};
+    return i % 2 == 0 ? std::array<int, 3>{i, i + 1, i + 2} : std::array<int, 3>{i + 1, i, i + 2};
+  };
   if (flat && !shadow) {
     for (int i = 0; i + 2 < count; ++i) {
-      const float* n = v[i + 2].normal;
-      if (i % 2 == 0) {
-        AddLocalTriangle(v[i], v[i + 1], v[i + 2], n, p, r, scale, shadow);
-      } else {
-        AddLocalTriangle(v[i + 1], v[i], v[i + 2], n, p, r, scale, shadow);
-      }
+      const std::array<int, 3> t = triangle(i);
+      AddLocalTriangle(v[t[0]], v[t[1]], v[t[2]], v[t[2]].normal, p, r, 1.0F, shadow);
     }
     return;
   }
   std::vector<unsigned>& indices = shadow ? shadowIndices_ : litIndices_;
   unsigned first = 0;
   for (int i = 0; i < count; ++i) {
-    const unsigned index = AddVertex(v[i], v[i].normal, p, r, scale, shadow);
+    const unsigned index = AddVertex(v[i], v[i].normal, p, r, 1.0F, shadow);
     if (i == 0) first = index;
   }
-  for (unsigned i = 0; i + 2 < static_cast<unsigned>(count); ++i) {
-    const unsigned a = i % 2 == 0 ? i : i + 1;
-    const unsigned b = i % 2 == 0 ? i + 1 : i;
-    indices.push_back(first + a);
-    indices.push_back(first + b);
-    indices.push_back(first + i + 2);
-  }
-}
-
-void BaselineRenderer::AddLocalFan(const Vertex* v, int count, bool flat, const float p[3], const float r[12],
-                                   float scale, bool shadow) {
-  if (flat && !shadow) {
-    for (int i = 0; i + 2 < count; ++i) {
-      AddLocalTriangle(v[0], v[i + 1], v[i + 2], v[i + 2].normal, p, r, scale, shadow);
-    }
-    return;
-  }
-  std::vector<unsigned>& indices = shadow ? shadowIndices_ : litIndices_;
-  unsigned first = 0;
-  for (int i = 0; i < count; ++i) {
-    const unsigned index = AddVertex(v[i], v[i].normal, p, r, scale, shadow);
-    if (i == 0) first = index;
-  }
-  for (unsigned i = 0; i + 2 < static_cast<unsigned>(count); ++i) {
-    indices.push_back(first);
-    indices.push_back(first + i + 1);
-    indices.push_back(first + i + 2);
+  for (int i = 0; i + 2 < count; ++i) {
+    for (int k : triangle(i)) indices.push_back(first + static_cast<unsigned>(k));
   }
 }
 
@@ -168,9 +157,9 @@ void BaselineRenderer::AddBox(const float p[3], const float r[12], const float s
                             {{hx, hy, -hz}, {0, 0, -1}},
                             {{hx, -hy, -hz}, {0, 0, -1}}};
   for (bool shadow : {false, true}) {
-    AddLocalStrip(strip, 10, true, p, r, 1.0F, shadow);
-    AddLocalFan(top, 4, true, p, r, 1.0F, shadow);
-    AddLocalFan(bottom, 4, true, p, r, 1.0F, shadow);
+    AddLocalPrimitive(Primitive::kStrip, strip, 10, true, p, r, shadow);
+    AddLocalPrimitive(Primitive::kFan, top, 4, true, p, r, shadow);
+    AddLocalPrimitive(Primitive::kFan, bottom, 4, true, p, r, shadow);
   }
 }
 
@@ -179,17 +168,14 @@ void BaselineRenderer::AddSphere(const float p[3], const float r[12], float radi
     AddLocalTriangle(unitSphere_[i], unitSphere_[i + 1], unitSphere_[i + 2], nullptr, p, r, radius, false);
   }
   // The analytic outline on the ground (SphereShadowDisc), as a fan.
-  const float horizontal = kShearX * kShearX + kShearY * kShearY;
-  const float invLen = static_cast<float>(1.0 / std::sqrt(static_cast<double>(horizontal)));
-  const float stretch = static_cast<float>(std::sqrt(1.0 + static_cast<double>(horizontal)));
   const float cx = p[0] - kShearX * p[2];
   const float cy = p[1] - kShearY * p[2];
   float u = radius;
   float v = 0.0F;
   float outline[24][2];
   for (auto& point : outline) {
-    point[0] = (stretch * u * kShearX - kShearY * v) * invLen + cx;
-    point[1] = (kShearY * stretch * u + kShearX * v) * invLen + cy;
+    point[0] = (kOutlineStretch * u * kShearX - kShearY * v) * kOutlineInvLen + cx;
+    point[1] = (kShearY * kOutlineStretch * u + kShearX * v) * kOutlineInvLen + cy;
     Rotate(u, v, 0.9659258F, 0.25881904F);
   }
   const auto first = static_cast<unsigned>(shadow_.size() / 3);
@@ -213,7 +199,9 @@ void BaselineRenderer::AddCapsule(const float p[3], const float r[12], float len
   const float sa = static_cast<float>(std::sin(step));
   const float ca = static_cast<float>(std::cos(step));
   Vertex strip[2 * (n + 1)];
-  auto emit = [&](bool shadowPass) { AddLocalStrip(strip, 2 * (n + 1), false, p, r, 1.0F, shadowPass); };
+  auto emit = [&](bool shadowPass) {
+    AddLocalPrimitive(Primitive::kStrip, strip, 2 * (n + 1), false, p, r, shadowPass);
+  };
   {
     float pp = 1.0F;
     float q = 0.0F;
@@ -296,7 +284,7 @@ void BaselineRenderer::Fill(const std::vector<dGeomID>& geometries) {
 
 void BaselineRenderer::Frame(const std::vector<dGeomID>& geometries, bool present) {
   // cvBeginScene's GL calls.
-  const GLfloat lightPosition[4] = {1.0F, 0.4F, 1.0F, 0.0F};
+  const GLfloat lightPosition[4] = {kLightDirection[0], kLightDirection[1], kLightDirection[2], 0.0F};
   glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -307,38 +295,16 @@ void BaselineRenderer::Frame(const std::vector<dGeomID>& geometries, bool presen
   glLoadIdentity();
   gluLookAt(0.0F, 6.0F, 2.0F, 0.0F, 0.0F, 0.0F, 0.0, -1.0, 0.0);
 
-  // cvDrawGround's.
-  glDisable(GL_LIGHTING);
-  glShadeModel(GL_FLAT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(kGroundColor[0], kGroundColor[1], kGroundColor[2]);
-  glBegin(GL_QUADS);
-  glNormal3f(0.0F, 0.0F, 1.0F);
-  glTexCoord2f(-99.5F, -99.5F);
-  glVertex3f(-100.0F, -100.0F, 0.0F);
-  glTexCoord2f(100.5F, -99.5F);
-  glVertex3f(100.0F, -100.0F, 0.0F);
-  glTexCoord2f(100.5F, 100.5F);
-  glVertex3f(100.0F, 100.0F, 0.0F);
-  glTexCoord2f(-99.5F, 100.5F);
-  glVertex3f(-100.0F, 100.0F, 0.0F);
-  glEnd();
-  glDisable(GL_FOG);
+  // The ground is not what is compared: the engine's own.
+  cvDrawGround();
 
   Fill(geometries);
 
-  // Lit pass: the material that the engine makes from opaque yellow.
+  // Lit pass: the engine's lit state and the material it makes from opaque
+  // yellow.
   glEnable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
-  const GLfloat ambient[4] = {0.3F, 0.3F, 0.0F, 1.0F};
-  const GLfloat diffuse[4] = {0.7F, 0.7F, 0.0F, 1.0F};
-  const GLfloat specular[4] = {0.2F, 0.2F, 0.0F, 1.0F};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 5.0F);
+  corvane::draw::ApplyMaterial(kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
   glDisable(GL_BLEND);
   glShadeModel(GL_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -348,10 +314,8 @@ void BaselineRenderer::Frame(const std::vector<dGeomID>& geometries, bool presen
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(litIndices_.size()), GL_UNSIGNED_INT, litIndices_.data());
   glDisableClientState(GL_NORMAL_ARRAY);
 
-  // Shadow pass.
-  glDisable(GL_LIGHTING);
-  glColor3f(kShadowColor[0], kShadowColor[1], kShadowColor[2]);
-  glDepthRange(0.0, 0.9999);
+  // Shadow pass: the engine's shadow state.
+  corvane::draw::BeginShadowPass();
   glShadeModel(GL_FLAT);
   glVertexPointer(3, GL_FLOAT, 3 * sizeof(float), shadow_.data());
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT,

@@ -2,9 +2,10 @@
 // boxes, spheres and capsules (the same meshes), with their
 // shadows, from one vertex array per pass: one lit array with normals and
 // one shadow array, each drawn with a single glDrawElements(GL_TRIANGLES)
-// over an index array in the engine's GL state (lighting, material, shade model, depth range for the
-// shadows), the same viewport, camera and light, presented with one buffer
-// swap like cvRender.
+// over an index array in the engine's GL state (lighting, material, shade
+// model, depth range for the shadows; the material and the shadow state set
+// by the engine's own functions), the same viewport, camera and light,
+// presented with one buffer swap like cvRender.
 //
 // Strips and fans become their triangles in GL's own vertex order (indices
 // into the strip's vertices, each placed once). Boxes are flat shaded in the
@@ -26,8 +27,9 @@ namespace bench {
 class BaselineRenderer {
  public:
   BaselineRenderer();
-  // One whole frame: clear, light and camera as cvBeginScene, the ground as
-  // cvDrawGround, the objects, and the buffer swap unless `present` is false.
+  // One whole frame: clear, light and camera as cvBeginScene, the ground by
+  // cvDrawGround itself, the objects, and the buffer swap unless `present`
+  // is false.
   void Frame(const std::vector<dGeomID>& geometries, bool present = true);
 
   std::size_t litVertices() const { return lit_.size() / 6; }
@@ -45,10 +47,11 @@ class BaselineRenderer {
     float pos[3];
     float normal[3];
   };
-  void AddLocalStrip(const Vertex* v, int count, bool flat, const float p[3], const float r[12], float scale,
-                     bool shadow);
-  void AddLocalFan(const Vertex* v, int count, bool flat, const float p[3], const float r[12], float scale,
-                   bool shadow);
+  // A strip or fan; `flat` gives each lit triangle vertices of its own with
+  // the normal of its last vertex.
+  enum class Primitive { kStrip, kFan };
+  void AddLocalPrimitive(Primitive kind, const Vertex* v, int count, bool flat, const float p[3], const float r[12],
+                         bool shadow);
   void AddLocalTriangle(const Vertex& a, const Vertex& b, const Vertex& c, const float* flatNormal,
                         const float p[3], const float r[12], float scale, bool shadow);
   // Places one vertex; returns its index in its pass's array.

@@ -7,14 +7,15 @@
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
 // The engine's traces are sent to /dev/null; progress goes to standard error.
+#include <GL/gl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,7 +56,12 @@ std::string CpuName() {
   return "unknown processor";
 }
 
-std::string GlRenderer();
+std::string GlRenderer() {
+  if (!OpenHeadlessEngineWindow()) return "none";
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return std::string(renderer != nullptr ? renderer : "?") + ", " + (version != nullptr ? version : "?");
+}
 
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
@@ -73,29 +79,27 @@ void PrintTable(FILE* out, const std::vector<Row>& rows, const Options& options,
   std::fprintf(out, "machine: %s, %ld cores, %s %s; GL: %s\n", CpuName().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
                host.sysname, host.release, GlRenderer().c_str());
   std::fprintf(out, "ratio = engine cost / baseline cost (time, memory); medians of the repetitions\n\n");
-  const char* headers[] = {"section", "what", "engine", "baseline", "ratio", "note"};
-  std::size_t widths[5] = {0, 0, 0, 0, 0};
-  for (int c = 0; c < 5; ++c) widths[c] = std::strlen(headers[c]);
-  for (const Row& r : rows) {
-    const std::string* cells[5] = {&r.section, &r.what, &r.engine, &r.baseline, &r.ratio};
-    for (int c = 0; c < 5; ++c) widths[c] = std::max(widths[c], cells[c]->size());
-  }
-  auto line = [&](const std::string* cells[6]) {
-    std::fprintf(out, "| %-*s | %-*s | %*s | %*s | %*s | %s |\n", int(widths[0]), cells[0]->c_str(),
-                 int(widths[1]), cells[1]->c_str(), int(widths[2]), cells[2]->c_str(), int(widths[3]),
-                 cells[3]->c_str(), int(widths[4]), cells[4]->c_str(), cells[5]->c_str());
+  const Row header{"section", "what", "engine", "baseline", "ratio", "note"};
+  auto cells = [](const Row& r) {
+    return std::array<const std::string*, 6>{&r.section, &r.what, &r.engine, &r.baseline, &r.ratio, &r.note};
   };
-  std::string head[6];
-  for (int c = 0; c < 6; ++c) head[c] = headers[c];
-  const std::string* headCells[6] = {&head[0], &head[1], &head[2], &head[3], &head[4], &head[5]};
-  line(headCells);
+  std::size_t widths[5] = {0, 0, 0, 0, 0};
+  auto widen = [&](const Row& r) {
+    for (int c = 0; c < 5; ++c) widths[c] = std::max(widths[c], cells(r)[c]->size());
+  };
+  widen(header);
+  for (const Row& r : rows) widen(r);
+  auto line = [&](const Row& r) {
+    const auto c = cells(r);
+    std::fprintf(out, "| %-*s | %-*s | %*s | %*s | %*s | %s |\n", int(widths[0]), c[0]->c_str(), int(widths[1]),
+                 c[1]->c_str(), int(widths[2]), c[2]->c_str(), int(widths[3]), c[3]->c_str(), int(widths[4]),
+                 c[4]->c_str(), c[5]->c_str());
+  };
+  line(header);
   std::fprintf(out, "|%s|%s|%s|%s|%s|---|\n", std::string(widths[0] + 2, '-').c_str(),
                std::string(widths[1] + 2, '-').c_str(), (std::string(widths[2] + 1, '-') + ":").c_str(),
                (std::string(widths[3] + 1, '-') + ":").c_str(), (std::string(widths[4] + 1, '-') + ":").c_str());
-  for (const Row& r : rows) {
-    const std::string* cells[6] = {&r.section, &r.what, &r.engine, &r.baseline, &r.ratio, &r.note};
-    line(cells);
-  }
+  for (const Row& r : rows) line(r);
   std::fflush(out);
 }
 
@@ -113,19 +117,6 @@ void Usage() {
                "sections: physics drawing fps memory allocations\n");
 }
 
-}  // namespace
-}  // namespace bench
-
-#include <GL/gl.h>
-
-namespace bench {
-namespace {
-std::string GlRenderer() {
-  if (!OpenHeadlessEngineWindow()) return "none";
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return std::string(renderer != nullptr ? renderer : "?") + ", " + (version != nullptr ? version : "?");
-}
 }  // namespace
 }  // namespace bench
 

@@ -1,10 +1,10 @@
 // corvane_bench --make-piles DIR: runs the demo's schedule from the first box
 // on raw ODE (the same trajectory as the engine's, which the benchmark checks
 // on every run) and saves the piles at the given box counts.
-#include <chrono>
 #include <cstdio>
 
 #include "Bench.h"
+#include "Common.h"
 #include "Pile.h"
 #include "Worlds.h"
 
@@ -17,9 +17,8 @@ int MakePiles(const std::string& directory, const std::vector<int>& counts) {
   RawWorld world;
   ScheduleState schedule;
   StartSchedule(world, schedule);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   auto windowStart = start;
-  long steps = 0;
   long windowSteps = 0;
   for (;;) {
     // A pile of N is taken when the next frame would spawn box N + 1.
@@ -41,18 +40,16 @@ int MakePiles(const std::string& directory, const std::vector<int>& counts) {
       world.SpawnDemoBox(NextSpawn(schedule.random));
       schedule.boxes += 1;
       if (schedule.boxes % 50 == 0) {
-        const auto now = std::chrono::steady_clock::now();
-        const double window = std::chrono::duration<double>(now - windowStart).count();
+        const auto now = Clock::now();
         std::fprintf(stderr, "boxes %d: %.0f us/step over the last 50 boxes, %.0f s so far\n", schedule.boxes,
-                     windowSteps > 0 ? window * 1e6 / static_cast<double>(windowSteps) : 0.0,
-                     std::chrono::duration<double>(now - start).count());
+                     windowSteps > 0 ? Seconds(windowStart, now) * 1e6 / static_cast<double>(windowSteps) : 0.0,
+                     Seconds(start, now));
         windowStart = now;
         windowSteps = 0;
       }
     }
     for (int s = 0; s < kStepsPerFrame; ++s) {
       world.Step();
-      ++steps;
       ++windowSteps;
     }
   }

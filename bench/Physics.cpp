@@ -107,8 +107,7 @@ void PhysicsSection(const Options& options, std::vector<Row>& rows) {
     Pile pile;
     if (LoadPile(PilePath(options.piles, target), pile).empty()) {
       const Pile now = CapturePile(rawWorld, raw.schedule.boxes, raw.schedule.seed.seed);
-      bool equal = now.seed == pile.seed && now.bodies.size() == pile.bodies.size();
-      for (std::size_t i = 0; equal && i < now.bodies.size(); ++i) equal = now.bodies[i] == pile.bodies[i];
+      const bool equal = now.seed == pile.seed && now.bodies == pile.bodies;
       pileCheck = equal ? "equal to the saved pile" : "DIFFERS from the saved pile";
     }
     const double e = engine.seconds * 1e6 / static_cast<double>(engine.steps);
