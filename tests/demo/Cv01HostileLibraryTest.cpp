@@ -12,20 +12,13 @@
 
 #include "ChildProcess.h"
 #include "EngineCallLog.h"
+#include "StandinRun.h"
 
 namespace cv01::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string kProgram = CV01_PROGRAM;
-const std::string kStandinRoot = CV01_STANDIN_ROOT;
-
-const std::string kSetUp = "InitCorvaneEngine cvInitPhysics cvCreateGround ";
-const std::string kSpawn = "cvSetObjPos cvSetObjRot cvSetObjSize cvCreateObjEx ";
-const std::string kFrame =
-    "cvIsShutdown cvBeginScene cvDrawGround cvDrawObjs cvRender cvSimulationStep cvSimulationStep ";
 
 // `calls` without the first occurrence of the name `function`.
 std::string Without(std::string calls, const std::string& function) {
@@ -52,37 +45,30 @@ TEST(Cv01HostileLibrary, EachOfTheFourteenEntryPointsMissingInTurn) {
   std::vector<Case> cases;
   for (const char* f : {"InitCorvaneEngine", "cvInitPhysics", "cvCreateGround", "cvSetObjPos", "cvSetObjRot",
                         "cvSetObjSize", "cvCreateObjEx"}) {
-    cases.push_back({f, Without(kSetUp + kSpawn, f) + "cvShutdown"});
+    cases.push_back({f, Without(kSetUpCalls + kSpawnCalls, f) + "cvShutdown"});
   }
   for (const char* f : {"cvIsShutdown", "cvBeginScene", "cvDrawGround", "cvDrawObjs", "cvRender"}) {
-    cases.push_back({f, Without(kSetUp + kSpawn + kFrame, f) + "cvShutdown"});
+    cases.push_back({f, Without(kSetUpCalls + kSpawnCalls + kFrameCalls, f) + "cvShutdown"});
   }
-  cases.push_back({"cvSimulationStep", Without(Without(kSetUp + kSpawn + kFrame, "cvSimulationStep"),
-                                               "cvSimulationStep") + "cvShutdown"});
+  cases.push_back({"cvSimulationStep",
+                   Without(Without(kSetUpCalls + kSpawnCalls + kFrameCalls, "cvSimulationStep"), "cvSimulationStep") +
+                       "cvShutdown"});
   std::string fiveFrames;
-  for (int i = 0; i < 5; ++i) fiveFrames += kFrame;
-  cases.push_back({"cvShutdown", kSetUp + kSpawn + fiveFrames + "cvIsShutdown"});
+  for (int i = 0; i < 5; ++i) fiveFrames += kFrameCalls;
+  cases.push_back({"cvShutdown", kSetUpCalls + kSpawnCalls + fiveFrames + "cvIsShutdown"});
   ASSERT_EQ(cases.size(), 14U);
 
   for (const Case& c : cases) {
     SCOPED_TRACE("library without " + c.missing);
-    const TempDir scratch;
-    const std::string log = scratch.Path() + "/calls.log";
-    const ChildResult result = RunChild(kProgram, {"--press"},
-                                        {{"LD_LIBRARY_PATH", kStandinRoot + "/no-" + c.missing},
-                                         {"CORVANE_STANDIN_LOG", log},
-                                         {"CORVANE_STANDIN_SHUTDOWN_AFTER", "5"}},
-                                        scratch.Path(), 30s);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 1) << result.errors;
-    const std::vector<std::string> lines = Lines(result.errors);
-    ASSERT_EQ(lines.size(), 1U) << result.errors;
+    const ProgramRun run = RunAgainstStandin({"--press"}, "no-" + c.missing, "5", 30s);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errors;
+    const std::vector<std::string> lines = Lines(run.result.errors);
+    ASSERT_EQ(lines.size(), 1U) << run.result.errors;
     EXPECT_NE(lines[0].find("libCorvaneEngine.so"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.missing), std::string::npos) << lines[0];
-    std::string error;
-    const std::vector<EngineCall> calls = ReadCallLog(log, error);
-    ASSERT_EQ(error, "");
-    EXPECT_EQ(CallNames(calls), Trimmed(c.calls));
+    ASSERT_EQ(run.logError, "");
+    EXPECT_EQ(CallNames(run.calls), Trimmed(c.calls));
   }
 }
 
@@ -99,7 +85,7 @@ TEST(Cv01HostileLibrary, ALibraryThatCannotBeLoadedEndsEveryPressAtOnce) {
       {"an empty file", std::string(), root.Path() + "/empty", "libCorvaneEngine.so"},
       {"an ELF header and nothing more", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0'),
        root.Path() + "/truncated", "libCorvaneEngine.so"},
-      {"a library whose own dependency is missing", std::string(), kStandinRoot + "/needs-missing",
+      {"a library whose own dependency is missing", std::string(), StandinDir("needs-missing"),
        "libcorvane_standin_missing_dependency.so"},
   };
   for (const Case& c : cases) {

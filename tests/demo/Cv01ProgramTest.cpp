@@ -12,6 +12,7 @@
 #include "ChildProcess.h"
 #include "EngineCallLog.h"
 #include "RunChecks.h"
+#include "StandinRun.h"
 #include "UniformRandom.h"
 
 namespace cv01::test {
@@ -19,35 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string kProgram = CV01_PROGRAM;
-const std::string kStandinRoot = CV01_STANDIN_ROOT;
-
-std::string StandinDir(const std::string& variant) { return kStandinRoot + "/" + variant; }
-
-struct ProgramRun {
-  ChildResult result;
-  std::vector<EngineCall> calls;
-  std::string logError;
-};
-
-// CV01 with the given arguments against a stand-in variant; `shutdownAfter`
-// lists the frames after which the stand-in shuts down by itself, per run.
-ProgramRun RunAgainstStandin(const std::vector<std::string>& arguments, const std::string& variant,
-                             const std::string& shutdownAfter, std::chrono::seconds timeLimit = 60s) {
-  const TempDir scratch;
-  const std::string log = scratch.Path() + "/calls.log";
-  ProgramRun run;
-  run.result = RunChild(kProgram, arguments,
-                        {{"LD_LIBRARY_PATH", StandinDir(variant)},
-                         {"CORVANE_STANDIN_LOG", log},
-                         {"CORVANE_STANDIN_SHUTDOWN_AFTER", shutdownAfter}},
-                        scratch.Path(), timeLimit);
-  if (fs::exists(log)) {
-    run.calls = ReadCallLog(log, run.logError);
-  }
-  return run;
-}
 
 // One program, two presses: the first run stops by itself at the 2000th box,
 // the second is ended by the engine after 6000 frames.
@@ -145,14 +117,13 @@ TEST(Cv01MissingEngine, MissingEntryPointEndsTheRunAfterItsStatementOrFrame) {
     const char* missing;
     std::string calls;  // what the library received
   };
-  const std::string setUp = "InitCorvaneEngine cvInitPhysics cvCreateGround ";
-  const std::string spawn = "cvSetObjPos cvSetObjRot cvSetObjSize cvCreateObjEx ";
   const std::vector<Case> cases = {
       {"cvIsShutdown",
-       setUp + spawn + "cvBeginScene cvDrawGround cvDrawObjs cvRender cvSimulationStep cvSimulationStep cvShutdown"},
-      {"cvSetObjRot", setUp + "cvSetObjPos cvSetObjSize cvCreateObjEx cvShutdown"},
+       kSetUpCalls + kSpawnCalls +
+           "cvBeginScene cvDrawGround cvDrawObjs cvRender cvSimulationStep cvSimulationStep cvShutdown"},
+      {"cvSetObjRot", kSetUpCalls + "cvSetObjPos cvSetObjSize cvCreateObjEx cvShutdown"},
       {"cvSimulationStep",
-       setUp + spawn + "cvIsShutdown cvBeginScene cvDrawGround cvDrawObjs cvRender cvShutdown"},
+       kSetUpCalls + kSpawnCalls + "cvIsShutdown cvBeginScene cvDrawGround cvDrawObjs cvRender cvShutdown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("library without ") + c.missing);

@@ -15,11 +15,10 @@
 #include "ChildProcess.h"
 #include "EngineBinding.h"
 #include "EngineCallLog.h"
+#include "StandinRun.h"
 
 namespace cv01::test {
 namespace {
-
-const std::string kStandinRoot = CV01_STANDIN_ROOT;
 
 bool Loaded(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -33,7 +32,7 @@ TEST(EngineBinding, LoadsAtTheFirstCallAndResolvesEachFunctionByName) {
   const TempDir scratch;
   const std::string log = scratch.Path() + "/calls.log";
   ASSERT_EQ(setenv("CORVANE_STANDIN_LOG", log.c_str(), 1), 0);
-  const std::string library = kStandinRoot + "/no-cvIsShutdown/libCorvaneEngine.so";
+  const std::string library = StandinDir("no-cvIsShutdown") + "/libCorvaneEngine.so";
 
   EngineBinding engine(library);
   EXPECT_FALSE(Loaded(library)) << "the binding must load nothing before its first call";

@@ -37,18 +37,6 @@ def client_resources(x, pid):
     return None
 
 
-def new_window(x, title, previous, timeout=20.0):
-    """The id of a visible window titled `title` other than `previous`."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = x.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").stdout.split()
-        fresh = [w for w in found if w != previous]
-        if fresh:
-            return fresh[-1]
-        time.sleep(0.2)
-    return None
-
-
 def bare_cycle_resources(x, cycles):
     bare = subprocess.Popen([BARE_CYCLE, str(cycles)], env=x.env, stdout=subprocess.PIPE, text=True)
     try:
@@ -74,14 +62,14 @@ with XServer() as x:
     env = dict(x.env, CORVANE_DIALOG_ANSWER="yes")
     driver = subprocess.Popen([DRIVER, "1000000"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               text=True)
-    window = new_window(x, TITLE, None, timeout=30)
+    window = x.find_window(TITLE, timeout=30)
     check(window is not None, "the engine window opens")
     after_second = None
     toggled = 0
     while window is not None and toggled < TOGGLES:
         time.sleep(0.5)
         x.key(window, "F1")
-        replacement = new_window(x, TITLE + " T", window)
+        replacement = x.find_window(TITLE + " T", timeout=20, other_than=window)
         if replacement is None:
             check(False, f"toggle {toggled + 1} opens a new window", x.run("xwininfo", "-root", "-tree").stdout)
             break

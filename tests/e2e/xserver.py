@@ -30,13 +30,16 @@ class XServer:
             self.env.pop("WAYLAND_DISPLAY", None)
             if number and f"dimensions:    {w}x{h} pixels" in self.run("xdpyinfo").stdout:
                 return
-            self.__exit__()
+            self.close()
         raise RuntimeError("could not start a private Xvfb")
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
         self.process.terminate()
         try:
             self.process.wait(timeout=10)
@@ -46,11 +49,20 @@ class XServer:
     def run(self, *args, timeout=20):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
 
-    def find_window(self, name, timeout=30.0):
-        """The id of a visible window whose title is exactly `name`."""
+    def find_window(self, name, timeout=30.0, other_than=None):
+        """The id of a visible window whose title is exactly `name`, other
+        than the window `other_than`."""
+        return self._search(["--name", f"^{name}$"], timeout, other_than)
+
+    def window_of(self, pid, timeout=30.0):
+        """The id of a visible window of process `pid`."""
+        return self._search(["--pid", str(pid)], timeout)
+
+    def _search(self, criteria, timeout, other_than=None):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$").stdout.split()
+            found = self.run("xdotool", "search", "--onlyvisible", *criteria).stdout.split()
+            found = [window for window in found if window != other_than]
             if found:
                 return found[-1]
             time.sleep(0.2)

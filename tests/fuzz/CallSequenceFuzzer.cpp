@@ -27,13 +27,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "EngineReset.h"
 #include "ScriptedPlatform.h"
 #include "WorldInvariants.h"
 #include "interface/EngineState.h"
-#include "physics/PhysicsScene.h"
 
 namespace corvane::platform {
 // The fuzzer always puts its scripted platform in place; the SDL backend is
@@ -44,7 +45,6 @@ Platform* CreateSdlPlatform() { std::abort(); }
 namespace {
 
 using corvane::Engine;
-using corvane::EngineState;
 using corvane::testing::ScriptedPlatform;
 namespace hardening = corvane::hardening;
 namespace platform = corvane::platform;
@@ -137,13 +137,11 @@ struct Fuzzer {
   std::vector<hardening::BodyState> after;
 
   void Reset() {
-    corvane::physics::ReleaseScene();
-    os = std::make_unique<ScriptedPlatform>();
+    auto fresh = std::make_unique<ScriptedPlatform>();
+    corvane::testing::ResetEngine(fresh.get());
+    os = std::move(fresh);
     releasesRefused = false;
     work = 0;
-    auto fresh = std::make_unique<EngineState>();
-    fresh->platform = os.get();
-    Engine() = *fresh;
   }
 
   // The platform's record grows with every call; only its model matters.
@@ -358,8 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzer.work += Engine().objects.fillCount / 4;
   }
   // Everything the input made is released, so that a leak shows at once.
-  fuzzer.Reset();
-  Engine().platform = nullptr;
+  corvane::testing::ResetEngine(nullptr);
   fuzzer.os.reset();
   return 0;
 }

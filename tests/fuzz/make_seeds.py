@@ -11,7 +11,7 @@ OPS = {name: n for n, name in enumerate([
     "cvSetCameraLookAt", "cvIncCameraPos", "cvDrawGround", "cvAddForce", "cvDSetColor", "cvIsShutdown",
     "cvSetObjPos", "cvSetObjRot", "cvSetObjSize", "cvCreateObjEx", "cvCreateGround", "cvSetDensity",
     "cvAddForcex", "post", "fail", "ticks", "spawnMany", "steps"])}
-F1, ESCAPE, KEYDOWN, CLOSE = 0, 0, 0, 2  # PostEvent choices: 0 key down (then 1 = F1, 0 = Escape), 2 close
+KEYDOWN, CLOSE, F1 = 0, 2, 1  # PostEvent choices: 0 key down (then 1 = F1, 0 = Escape), 2 close
 FAILABLE = ["RegisterClass", "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
             "GetDC", "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "CreateGlContext", "MakeCurrent",
             "MakeCurrentNone", "DeleteGlContext"]
@@ -50,10 +50,10 @@ SEEDS = {
     + op("steps", b"\x1f") + op("cvSetCameraPos", f(0), f(8), f(3)) + op("cvIncCameraPos", f(1), f(1), f(1)),
     "a_few_at_once": op("cvInitPhysics") + op("cvCreateGround") + op("spawnMany", b"\x00", b"\x0c")
     + op("steps", b"\x02") + op("cvAddForce", i(0), f(0), f(0), f(3)) + op("steps", b"\x01"),
-    "toggle_with_faults": op("InitCorvaneEngine", b"\x01") + op("post", b"\x00\x01") + op("cvRender")
-    + op("cvRender") + op("fail", bytes([FAILABLE.index("GetDC")])) + op("post", b"\x00\x01") + op("cvRender")
+    "toggle_with_faults": op("InitCorvaneEngine", b"\x01") + op("post", bytes([KEYDOWN, F1])) + op("cvRender")
+    + op("cvRender") + op("fail", bytes([FAILABLE.index("GetDC")])) + op("post", bytes([KEYDOWN, F1])) + op("cvRender")
     + op("cvRender") + op("cvShutdown") + op("fail", bytes([FAILABLE.index("GetDC")])) + op("InitCorvaneEngine", b"\x00")
-    + op("post", b"\x02") + op("cvRender") + op("cvRender") + op("cvRender"),
+    + op("post", bytes([CLOSE])) + op("cvRender") + op("cvRender") + op("cvRender"),
     "hostile_values": op("cvInitPhysics") + op("cvCreateGround")
     + op("cvCreateObj", i(0), f(0), f(0), f(1), f(0), f(0), f(1), f(0), f(1e-30), f(1), f(1))
     + op("cvCreateObj", i(2), f(1e38), f(0), f(1), f(0), f(0), f(1), f(0), f(1), f(1e38), f(1))

@@ -121,6 +121,16 @@ class PlatformFaults : public EngineFixture {
     });
   }
 
+  // Nothing is left of the `which` window; where the platform refused a
+  // release, what it kept is its own.
+  void ExpectNothingLeftOf(const Fault& f, const char* which) {
+    if (FailsARelease(f)) return;
+    EXPECT_EQ(hardening::CheckWindow(os), "") << "nothing of the " << which << " window is left";
+    if (!f.opens) {
+      EXPECT_EQ(os.currentContext, kNone);
+    }
+  }
+
   // Runs on without a window, then ends the run with the platform working
   // again; a new InitCorvaneEngine must open a window.
   void ExpectRunsOnAndOpensAgain(const std::string& name) {
@@ -157,13 +167,7 @@ TEST_F(PlatformFaults, InitCorvaneEngineTellsWhyAndTheEngineRunsOnWithoutAWindow
       EXPECT_EQ(Engine().window.window, kNone);
       EXPECT_EQ(Engine().window.renderContext, kNone);
     }
-    // Where the platform refused a release, what it kept is its own.
-    if (!FailsARelease(f)) {
-      EXPECT_EQ(hardening::CheckWindow(os), "") << "nothing of the failed window is left";
-      if (!f.opens) {
-        EXPECT_EQ(os.currentContext, kNone);
-      }
-    }
+    ExpectNothingLeftOf(f, "failed");
     EXPECT_FALSE(os.displayModeChanged) << "the display is back in its own mode";
     ExpectRunsOnAndOpensAgain(f.name);
   }
@@ -193,13 +197,7 @@ TEST_F(PlatformFaults, TheF1ToggleTellsWhyAndTheEngineRunsOnWithoutAWindow) {
       EXPECT_EQ(Engine().window.window, kNone);
       EXPECT_EQ(Engine().window.renderContext, kNone);
     }
-    // Where the platform refused a release, what it kept is its own.
-    if (!FailsARelease(f)) {
-      EXPECT_EQ(hardening::CheckWindow(os), "") << "nothing of the old window is left";
-      if (!f.opens) {
-        EXPECT_EQ(os.currentContext, kNone);
-      }
-    }
+    ExpectNothingLeftOf(f, "old");
     ExpectRunsOnAndOpensAgain(f.name);
   }
 }

@@ -14,7 +14,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -205,18 +204,6 @@ class DropBoxesExample(unittest.TestCase):
                 self.assertIn(message, run.stderr)
                 self.assertEqual(run.stdout, "")
 
-    @staticmethod
-    def visible_window_of(x, pid, timeout=30.0):
-        # By process: under a UTF-8 locale (Python sets one) the window's
-        # WM_NAME is typed UTF-8, which xdotool's name search does not read.
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = x.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
-            if found:
-                return found[-1]
-            time.sleep(0.2)
-        return None
-
     def test_window_on_a_display_ends_with_escape(self):
         try:
             sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
@@ -231,7 +218,9 @@ class DropBoxesExample(unittest.TestCase):
             example = subprocess.Popen([sys.executable, EXAMPLE, "0", "--window"], env=env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             try:
-                window = self.visible_window_of(x, example.pid)
+                # By process: under a UTF-8 locale (Python sets one) the window's
+                # WM_NAME is typed UTF-8, which xdotool's name search does not read.
+                window = x.window_of(example.pid)
                 self.assertIsNotNone(window, "no engine window on the display")
                 self.assertIn('_NET_WM_NAME(UTF8_STRING) = "CorvaneEngine beta by Velisar"',
                               x.run("xprop", "-id", window).stdout)

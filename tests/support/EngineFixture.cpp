@@ -1,20 +1,8 @@
 #include "EngineFixture.h"
 
 #include <cstdio>
-#include <memory>
-
-#include "physics/PhysicsScene.h"
 
 namespace corvane::testing {
-
-void ResetEngine(platform::Platform* platform) {
-  // The physics library's objects of the state left behind go with it.
-  physics::ReleaseScene();
-  // The state is large; build the fresh one on the heap.
-  auto fresh = std::make_unique<EngineState>();
-  fresh->platform = platform;
-  Engine() = *fresh;
-}
 
 void EngineFixture::SetUp() { ResetEngine(&os); }
 

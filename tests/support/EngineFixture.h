@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "EngineReset.h"
 #include "ScriptedPlatform.h"
 #include "interface/EngineState.h"
 
@@ -36,9 +37,5 @@ class EngineFixture : public ::testing::Test {
   static void BeginCapture(bool standardOutput);
   static std::string EndCapture(bool standardOutput);
 };
-
-// Puts the engine back to its state at load; the physics world of earlier
-// tests is released.
-void ResetEngine(platform::Platform* platform);
 
 }  // namespace corvane::testing

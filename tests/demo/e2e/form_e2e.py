@@ -14,13 +14,15 @@ CORVANE_DIALOG_ANSWER, so that no message box waits for a user. Exits 77
 """
 import argparse
 import os
-import random
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+from xserver import XServer  # noqa: E402
 
 FORM_TITLE = "^Form1$"
 ENGINE_TITLE = "^CorvaneEngine beta by Velisar$"
@@ -86,33 +88,6 @@ def scene_shares(pixels):
     return blue / count, teal / count, yellow / count
 
 
-# An odd screen size that tells our server from another one on the same
-# display number: servers of other sessions can hold the abstract socket of
-# a display whose lock file this machine's /tmp does not show.
-SCREEN = (1283, 797)
-
-
-def start_xvfb():
-    """Starts Xvfb on a free display number and returns (server, display)."""
-    for number in random.sample(range(100, 1000), 20):
-        display = f":{number}"
-        server = subprocess.Popen(
-            ["Xvfb", display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while server.poll() is None and time.monotonic() < deadline:
-            info = subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, text=True, timeout=10)
-            if info.returncode == 0:
-                if f"dimensions:    {SCREEN[0]}x{SCREEN[1]} pixels" in info.stdout:
-                    return server, display
-                break  # another server answers on this number
-            time.sleep(0.1)
-        server.kill()
-        server.wait(timeout=10)
-    raise Failure("no free display number for Xvfb")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -131,10 +106,10 @@ def main():
     scratch = tempfile.mkdtemp(prefix="cv01-e2e-")
     server = program = None
     try:
-        server, display = start_xvfb()
-        env = dict(os.environ)
+        server = XServer()
+        env = dict(server.env)
         env.pop("LD_LIBRARY_PATH", None)  # CV01 finds the engine through its run path
-        env.update(DISPLAY=display, CORVANE_DIALOG_ANSWER="no")
+        env.update(CORVANE_DIALOG_ANSWER="no")
         output_path = os.path.join(scratch, "stdout")
         errors_path = os.path.join(scratch, "stderr")
         with open(output_path, "w") as output, open(errors_path, "w") as errors:
@@ -211,7 +186,7 @@ def main():
             raise Failure("CV01 reported: " + "".join(complaints))
         print("passed")
         return 0
-    except (Failure, subprocess.TimeoutExpired) as failure:
+    except (Failure, RuntimeError, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}")
         for name in ("stdout", "stderr"):
             path = os.path.join(scratch, name)
@@ -225,11 +200,7 @@ def main():
             program.kill()
             program.wait(timeout=10)
         if server is not None:
-            server.terminate()
-            try:
-                server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                server.kill()
+            server.close()
         shutil.rmtree(scratch, ignore_errors=True)
 
 

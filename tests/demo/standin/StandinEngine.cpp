@@ -86,12 +86,6 @@ void Record(const char* function, int32_t value) {
   }
 }
 
-void Flush() {
-  if (std::FILE* log = State().log) {
-    std::fflush(log);
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -207,8 +201,11 @@ int32_t cvSimulationStep(int32_t pause) {
 #ifndef STANDIN_OMIT_cvShutdown
 int32_t cvShutdown(void) {
   Record("cvShutdown");
-  State().shutdownFlag = 1;
-  Flush();
+  StandinState& state = State();
+  state.shutdownFlag = 1;
+  if (state.log != nullptr) {
+    std::fflush(state.log);
+  }
   return 0;
 }
 #endif

@@ -1,0 +1,19 @@
+#include "EngineReset.h"
+
+#include <memory>
+
+#include "interface/EngineState.h"
+#include "physics/PhysicsScene.h"
+
+namespace corvane::testing {
+
+void ResetEngine(platform::Platform* platform) {
+  // The physics library's objects of the state left behind go with it.
+  physics::ReleaseScene();
+  // The state is large; build the fresh one on the heap.
+  auto fresh = std::make_unique<EngineState>();
+  fresh->platform = platform;
+  Engine() = *fresh;
+}
+
+}  // namespace corvane::testing
