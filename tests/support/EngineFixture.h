@@ -17,6 +17,13 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A second start within one test: the state at load and a fresh platform
+  // with an empty record.
+  void StartOver() {
+    ResetEngine(&os);
+    os = ScriptedPlatform{};
+  }
+
   // Standard output and standard error written while `body` runs.
   template <typename Body>
   std::string StdoutOf(Body body) {

@@ -49,8 +49,7 @@ TEST_F(FrameCycle, InitAsksThenOpensTheWindowAndResetsRunState) {
   EXPECT_EQ(Frame().quitFlag, 0) << "the new run does not end at once";
 
   // Yes asks for the fullscreen mode.
-  ResetEngine(&os);
-  os = ScriptedPlatform{};
+  StartOver();
   ASSERT_EQ(Init(IDYES), 1);
   EXPECT_TRUE(os.Called("CreateWindowEx CorvaneEngine beta by Velisar 640x480 popup"));
 }

@@ -85,8 +85,7 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
         "SHUTDOWN ERROR: Could Not Unregister Class.", "ERROR: Can't Activate The GL Rendering Context."}},
   };
   for (const Case& c : cases) {
-    ResetEngine(&os);
-    os = ScriptedPlatform{};
+    StartOver();
     os.failing.insert(c.failing.begin(), c.failing.end());
     EXPECT_EQ(OpenWindowed(), 0) << c.failing[0];
     EXPECT_EQ(Boxes(), c.boxes) << c.failing[0];
@@ -148,8 +147,7 @@ TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
   EXPECT_FALSE(os.Called("ShowCursor"));
 
   // Any answer but Yes: the class stays registered and the flag true.
-  ResetEngine(&os);
-  os = ScriptedPlatform{};
+  StartOver();
   os.failing.insert("ChangeDisplaySettings");
   EXPECT_EQ(OpenRenderWindow("Fallback", 640, 480, 16, true), 0);
   EXPECT_EQ(Boxes(), (Strings{"Ostrik GL: The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use "
@@ -196,8 +194,7 @@ TEST_F(RenderWindow, PixelRequestIsFixedByTheFirstWindow) {
   EXPECT_EQ(os.lastDisplayMode.bitsPerPel, 32u);
 
   // A first attempt that never gets a window leaves the request unfilled.
-  ResetEngine(&os);
-  os = ScriptedPlatform{};
+  StartOver();
   os.failing.insert("CreateWindowEx");
   OpenWindowed(24);
   os.failing.clear();
