@@ -15,7 +15,7 @@
 #include "CorvaneEngine.h"
 #include "Scenes.h"
 #include "Worlds.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace bench {
 

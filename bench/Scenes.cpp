@@ -1,7 +1,7 @@
 #include "Scenes.h"
 
 #include "UniformRandom.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace bench {
 

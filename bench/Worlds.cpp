@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "CorvaneEngine.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace bench {
 

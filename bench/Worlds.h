@@ -3,7 +3,7 @@
 // - EngineWorld drives the engine through its exported functions
 //   (cvInitPhysics, cvCreateGround, the demo's four spawn calls,
 //   cvSimulationStep(0)). The benchmark links the same object files as
-//   libCorvaneEngine.so (corvane_core and Exports.cpp, as the unit tests do),
+//   libCorvaneEngine.so (corvane_core, as the unit tests do),
 //   so that it can also reach the bodies in the engine's object table to
 //   restore a saved pile into them.
 // - RawWorld is the same schedule written directly on ODE: the world

@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::draw {
 

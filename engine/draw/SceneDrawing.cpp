@@ -6,7 +6,7 @@
 
 #include "draw/DrawState.h"
 #include "draw/ShapeDrawing.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::draw {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "draw/DrawState.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::draw {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "interface/Diagnostics.h"
-#include "interface/EngineState.h"
+#include "core/Diagnostics.h"
+#include "core/EngineState.h"
 #include "physics/PhysicsScene.h"
 
 namespace corvane::physics {
@@ -260,7 +260,7 @@ std::int32_t SetObjPosx(float x) {
   // The longest six-decimal form of a float has 47 characters.
   char text[96];
   std::snprintf(text, sizeof text, "SetPosObject x%f", double(x));
-  Os().MessageBox(platform::kNone, text, "", platform::MB_OK);
+  PlatformInUse().MessageBox(platform::kNone, text, "", platform::MB_OK);
   return 1;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/Diagnostics.h"
-#include "interface/EngineState.h"
+#include "core/Diagnostics.h"
+#include "core/EngineState.h"
 #include "physics/ObjectTable.h"
 
 namespace corvane::physics {
@@ -40,7 +40,7 @@ void ReleaseScene() {
 void FatalReport(int number, const char* /*message*/, va_list /*args*/) {
   char caption[64];
   std::snprintf(caption, sizeof caption, "Corvane Engine Error!! %d", number);
-  Os().MessageBox(platform::kNone, "", caption, platform::MB_OK | platform::MB_ICONSTOP);
+  PlatformInUse().MessageBox(platform::kNone, "", caption, platform::MB_OK | platform::MB_ICONSTOP);
   std::abort();
 }
 

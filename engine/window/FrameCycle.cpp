@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "draw/DrawState.h"
-#include "interface/Diagnostics.h"
-#include "interface/EngineState.h"
+#include "core/Diagnostics.h"
+#include "core/EngineState.h"
 #include "window/RenderWindow.h"
 
 namespace corvane::window {
@@ -43,7 +43,7 @@ std::int32_t InitEngine() {
   // act on the new window.
   std::memset(state.window.keyDown, 0, sizeof state.window.keyDown);
 
-  const int answer = Os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+  const int answer = PlatformInUse().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                                      MB_YESNO | MB_ICONQUESTION);
   state.window.fullscreenMode = (answer == IDYES);
   return OpenRenderWindow(kTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 1 ? 1 : 0;
@@ -60,7 +60,7 @@ std::int32_t BeginScene() {
   glLoadIdentity();
 
   FrameClock& clock = state.frame.clock;
-  const std::uint32_t now = Os().GetTickCount();
+  const std::uint32_t now = PlatformInUse().GetTickCount();
   clock.frameStartTick = now;
   clock.elapsedMs = now - clock.previousFrameTick;
 
@@ -75,7 +75,7 @@ std::int32_t BeginScene() {
 
 std::int32_t Render() {
   EngineState& state = Engine();
-  Platform& os = Os();
+  Platform& os = PlatformInUse();
   FrameClock& clock = state.frame.clock;
 
   if (os.GetTickCount() - clock.fpsWindowStartTick >= kFpsWindowMs) {

@@ -4,7 +4,7 @@
 #include <GL/glu.h>
 
 #include "draw/DrawState.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::window {
 
@@ -14,10 +14,10 @@ namespace {
 
 constexpr const char* kClassName = "OpenGL";
 
-void ShowError(const char* text) { Os().MessageBox(kNone, text, "ERROR", MB_OK | MB_ICONEXCLAMATION); }
+void ShowError(const char* text) { PlatformInUse().MessageBox(kNone, text, "ERROR", MB_OK | MB_ICONEXCLAMATION); }
 
 void ShowShutdownError(const char* text) {
-  Os().MessageBox(kNone, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+  PlatformInUse().MessageBox(kNone, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
 }
 
 // Tears down what exists, then tells the user why the window did not open.
@@ -42,7 +42,7 @@ void FillPixelFormat(PixelFormatRequest& request, int bits) {
 
 std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
   EngineState::RenderWindow& rw = Engine().window;
-  Platform& os = Os();
+  Platform& os = PlatformInUse();
 
   rw.fullscreenMode = wantFullscreen;
   rw.instance = os.GetModuleHandle();
@@ -138,7 +138,7 @@ void CloseRenderWindow() {
   if (state.frame.shutdownFlag != 0) return;
 
   EngineState::RenderWindow& rw = state.window;
-  Platform& os = Os();
+  Platform& os = PlatformInUse();
 
   if (rw.fullscreenMode) {
     os.ChangeDisplaySettings(nullptr, 0);
@@ -176,7 +176,7 @@ std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintpt
     case WM_ACTIVATE:
       return 0;
     case WM_CLOSE:
-      Os().PostQuitMessage(0);
+      PlatformInUse().PostQuitMessage(0);
       return 0;
     case WM_KEYDOWN:
       if (wParam < static_cast<std::uintptr_t>(kKeyCount)) rw.keyDown[wParam] = 1;
@@ -190,7 +190,7 @@ std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintpt
     default:
       break;
   }
-  return Os().DefWindowProc(window, message, wParam, lParam);
+  return PlatformInUse().DefWindowProc(window, message, wParam, lParam);
 }
 
 void ResizeView(int width, int height) {

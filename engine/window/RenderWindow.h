@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane::window {
 

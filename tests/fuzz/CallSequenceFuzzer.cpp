@@ -34,13 +34,7 @@
 #include "EngineReset.h"
 #include "ScriptedPlatform.h"
 #include "WorldInvariants.h"
-#include "interface/EngineState.h"
-
-namespace corvane::platform {
-// The fuzzer always puts its scripted platform in place; the SDL backend is
-// not linked.
-Platform* CreateSdlPlatform() { std::abort(); }
-}  // namespace corvane::platform
+#include "core/EngineState.h"
 
 namespace {
 

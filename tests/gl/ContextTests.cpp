@@ -11,7 +11,7 @@
 #include "draw/SceneDrawing.h"
 #include "draw/ShapeDrawing.h"
 #include "draw/ShapeMeshes.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {

@@ -7,7 +7,7 @@
 #include "GlProbe.h"
 #include "draw/DrawState.h"
 #include "draw/SceneDrawing.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {

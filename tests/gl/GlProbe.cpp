@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "draw/DrawState.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 #include "physics/ObjectTable.h"
 
 namespace corvane::gltest {

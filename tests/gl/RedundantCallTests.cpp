@@ -12,7 +12,7 @@
 #include "draw/DrawState.h"
 #include "draw/SceneDrawing.h"
 #include "draw/ShapeDrawing.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {

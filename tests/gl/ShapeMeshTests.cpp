@@ -13,7 +13,7 @@
 #include "draw/DrawState.h"
 #include "draw/ShapeDrawing.h"
 #include "draw/ShapeMeshes.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {

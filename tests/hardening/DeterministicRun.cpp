@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "CorvaneEngine.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace {
 

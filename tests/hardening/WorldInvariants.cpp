@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ScriptedPlatform.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 #include "physics/PhysicsScene.h"
 
 namespace corvane::hardening {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane::platform {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "interface/Platform.h"
-#include "interface/SdlKeyMap.h"
+#include "platform/Platform.h"
+#include "platform/SdlKeyMap.h"
 
 namespace corvane::platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "EngineReset.h"
 #include "ScriptedPlatform.h"
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane::testing {
 

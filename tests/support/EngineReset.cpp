@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 #include "physics/PhysicsScene.h"
 
 namespace corvane::testing {

@@ -2,7 +2,7 @@
 // call-sequence fuzzer alike.
 #pragma once
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane::testing {
 

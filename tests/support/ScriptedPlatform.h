@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane::testing {
 

@@ -1,4 +1,4 @@
-#include "interface/Diagnostics.h"
+#include "core/Diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -47,8 +47,8 @@
 #include <optional>
 #include <string>
 
-#include "interface/Platform.h"
-#include "interface/SdlKeyMap.h"
+#include "platform/Platform.h"
+#include "platform/SdlKeyMap.h"
 
 namespace corvane::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "interface/EngineState.h"
+#include "core/EngineState.h"
 
 namespace corvane {
 
@@ -9,10 +9,10 @@ EngineState gEngine;
 
 EngineState& Engine() { return gEngine; }
 
-platform::Platform& Os() {
+platform::Platform& PlatformInUse() {
   EngineState& state = Engine();
   if (state.platform == nullptr) {
-    state.platform = platform::CreateSdlPlatform();
+    state.platform = platform::CreateBuildPlatform();
   }
   return *state.platform;
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane {
 
@@ -59,8 +59,8 @@ struct DrawColor {
 };
 
 struct EngineState {
-  // The platform backend; none until first use, then the SDL backend unless
-  // a test has put its double here.
+  // The platform backend; none until first use, then the one this build
+  // links (CreateBuildPlatform) unless a test has put its double here.
   platform::Platform* platform = nullptr;
 
   struct PhysicsScene {
@@ -117,6 +117,6 @@ struct EngineState {
 EngineState& Engine();
 
 // The platform backend in use (made on first use).
-platform::Platform& Os();
+platform::Platform& PlatformInUse();
 
 }  // namespace corvane

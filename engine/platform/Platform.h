@@ -1,8 +1,8 @@
 // The platform services the engine relies on: windows and their classes,
 // device and GL contexts, message boxes, display modes, the cursor, the
 // thread's message queue and the tick count. The engine talks to the window
-// system only through this contract. Two implementations exist: the SDL2
-// backend (PlatformSdl.cpp) and the scripted double used by the tests.
+// system only through this contract. Implementations: the SDL2 backend
+// (PlatformSdl.cpp) and the scripted double used by the tests.
 //
 // Handles are opaque non-zero numbers; 0 means "none". Message numbers, key
 // codes, styles and results use the classic Windows values, so the engine's
@@ -210,8 +210,13 @@ class Platform {
   virtual std::uint32_t GetTickCount() = 0;
 };
 
-// Makes the SDL2 backend. The engine makes one on first use and keeps it in
-// its state for the life of the process.
+// Makes the SDL2 backend.
 Platform* CreateSdlPlatform();
+
+// Makes the backend this build of the engine runs on. Exactly one definition
+// is linked: the library links its backend's (SdlBuildPlatform.cpp), the
+// test programs link the scripted double's. The engine calls it once, on
+// first use, and keeps the backend for the life of the process.
+Platform* CreateBuildPlatform();
 
 }  // namespace corvane::platform

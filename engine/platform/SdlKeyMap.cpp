@@ -1,9 +1,9 @@
-#include "interface/SdlKeyMap.h"
+#include "platform/SdlKeyMap.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 
-#include "interface/Platform.h"
+#include "platform/Platform.h"
 
 namespace corvane::platform {
 namespace {

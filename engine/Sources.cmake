@@ -1,0 +1,24 @@
+# The engine's sources, listed once: the library, the tests, the fuzzer and
+# the benchmarks all build from these lists. Paths are relative to engine/.
+#
+# Everything above the platform layer: the exports, the subsystems and the
+# core state. It runs on whichever backend the program links.
+set(CORVANE_ENGINE_SOURCES
+  interface/Exports.cpp
+  physics/PhysicsScene.cpp
+  physics/ObjectTable.cpp
+  window/RenderWindow.cpp
+  window/FrameCycle.cpp
+  draw/DrawState.cpp
+  draw/ShapeMeshes.cpp
+  draw/ShapeDrawing.cpp
+  draw/SceneDrawing.cpp
+  core/EngineState.cpp
+  core/Diagnostics.cpp)
+
+# The SDL2 backend of the platform layer, with the factory that makes it the
+# backend of the build.
+set(CORVANE_PLATFORM_SDL_SOURCES
+  platform/PlatformSdl.cpp
+  platform/SdlKeyMap.cpp
+  platform/SdlBuildPlatform.cpp)
