@@ -5,8 +5,8 @@
  *
  * Flat C interface. Every argument is 32 bits by value (int32_t or float),
  * every result an int32_t. Call everything from one thread: the one that
- * called InitCorvaneEngine. The functions are listed in their ordinal order;
- * the groups below say in which order a caller uses them:
+ * called InitCorvaneEngine. The functions are grouped in the order a caller
+ * uses them, each with its ordinal (its number in the Windows DLL):
  *
  *   InitCorvaneEngine -> cvInitPhysics -> cvCreateGround -> spawns ->
  *   per frame: cvIsShutdown (stop when non-zero), cvBeginScene,
@@ -32,7 +32,15 @@
 extern "C" {
 #endif
 
-#if defined(CORVANE_BUILDING_ENGINE)
+/* Calling convention: stdcall on Windows (the DLL's exports pop their own
+ * arguments), the platform's C convention elsewhere. */
+#if defined(_WIN32)
+#define CORVANE_CALL __stdcall
+#else
+#define CORVANE_CALL
+#endif
+
+#if defined(CORVANE_BUILDING_ENGINE) && !defined(_WIN32)
 #define CORVANE_API __attribute__((visibility("default")))
 #else
 #define CORVANE_API
@@ -48,88 +56,86 @@ enum {
 /* Number of object slots; spawns past it recycle the oldest slot. */
 #define CV_OBJECT_CAPACITY 10000
 
-/* ---- Window and frame cycle ------------------------------------------- */
-
+/* ---- Start ----------------------------------------------------------------- */
 /* 1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0. */
-CORVANE_API int32_t InitCorvaneEngine(void);
+CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void);
 
-/* 2. Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing. */
-CORVANE_API int32_t cvSetObjPosx(float x);
-
-/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). */
-CORVANE_API int32_t cvShutdown(void);
-
-/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful. */
-CORVANE_API int32_t cvRender(void);
-
-/* 5. Starts a frame: light, clear, frame clock, camera view; always 1. */
-CORVANE_API int32_t cvBeginScene(void);
-
-/* ---- Objects (first group) --------------------------------------------- */
-
-/* 6. Ignores its seven arguments, creates nothing; always 1. */
-CORVANE_API int32_t cvCreateBox(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g);
-
-/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. */
-CORVANE_API int32_t cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
-                                float angle, float sx, float sy, float sz);
-
-/* ---- Physics world ------------------------------------------------------ */
-
-/* 8. Finds contacts and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics). */
-CORVANE_API int32_t cvSimulationStep(int32_t pause);
-
+/* ---- Physics world --------------------------------------------------------- */
 /* 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. */
-CORVANE_API int32_t cvInitPhysics(void);
-
-/* ---- Drawing and camera ------------------------------------------------ */
-
-/* 10. Draws every object with its shadow, in yellow; always 1. */
-CORVANE_API int32_t cvDrawObjs(void);
-
-/* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvSetCameraPos(float x, float y, float z);
-
-/* 12. Sets the point looked at from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvSetCameraLookAt(float x, float y, float z);
-
-/* 13. Moves the eye by (dx,dy,dz) per 10000 ms of the last frame time; 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvIncCameraPos(float dx, float dy, float dz);
-
-/* 14. Draws the 200x200 ground square at z = 0. Result not meaningful. */
-CORVANE_API int32_t cvDrawGround(void);
-
-/* ---- Objects (second group) --------------------------------------------- */
-
-/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step; 1, or 0 when refused. */
-CORVANE_API int32_t cvAddForce(int32_t index, float fx, float fy, float fz);
-
-/* 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful. */
-CORVANE_API int32_t cvDSetColor(float r, float g, float b);
-
-/* 17. 1 once the engine has shut down, else 0. */
-CORVANE_API int32_t cvIsShutdown(void);
-
-/* 18. Sets the pending spawn position of cvCreateObjEx; 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvSetObjPos(float x, float y, float z);
-
-/* 19. Sets the pending spawn rotation: angle radians about (ax,ay,az); 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvSetObjRot(float ax, float ay, float az, float angle);
-
-/* 20. Sets the pending spawn sizes; 1, or 0 when refused (NaN/inf). */
-CORVANE_API int32_t cvSetObjSize(float sx, float sy, float sz);
-
-/* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
-CORVANE_API int32_t cvCreateObjEx(int32_t shape);
+CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 
 /* 22. Adds a ground plane z = 0 to the world; always 1. */
-CORVANE_API int32_t cvCreateGround(void);
+CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
+/* 8. Finds contacts and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics). */
+CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
+
+/* ---- Spawning and forces --------------------------------------------------- */
 /* 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (not finite and above 0). */
-CORVANE_API int32_t cvSetDensity(float density);
+CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density);
+
+/* 18. Sets the pending spawn position of cvCreateObjEx; 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvSetObjPos(float x, float y, float z);
+
+/* 19. Sets the pending spawn rotation: angle radians about (ax,ay,az); 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvSetObjRot(float ax, float ay, float az, float angle);
+
+/* 20. Sets the pending spawn sizes; 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz);
+
+/* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
+CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape);
+
+/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. */
+CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay,
+                                             float az, float angle, float sx, float sy, float sz);
+
+/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step; 1, or 0 when refused. */
+CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz);
 
 /* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument; 1, or 0 when refused. */
-CORVANE_API int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz);
+CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz);
+
+/* ---- Frame cycle ----------------------------------------------------------- */
+/* 17. 1 once the engine has shut down, else 0. */
+CORVANE_API int32_t CORVANE_CALL cvIsShutdown(void);
+
+/* 5. Starts a frame: light, clear, frame clock, camera view; always 1. */
+CORVANE_API int32_t CORVANE_CALL cvBeginScene(void);
+
+/* 14. Draws the 200x200 ground square at z = 0. Result not meaningful. */
+CORVANE_API int32_t CORVANE_CALL cvDrawGround(void);
+
+/* 10. Draws every object with its shadow, in yellow; always 1. */
+CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void);
+
+/* 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful. */
+CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
+
+/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful. */
+CORVANE_API int32_t CORVANE_CALL cvRender(void);
+
+/* ---- Camera ---------------------------------------------------------------- */
+/* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z);
+
+/* 12. Sets the point looked at from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z);
+
+/* 13. Moves the eye by (dx,dy,dz) per 10000 ms of the last frame time; 1, or 0 when refused (NaN/inf). */
+CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz);
+
+/* ---- End ------------------------------------------------------------------- */
+/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). */
+CORVANE_API int32_t CORVANE_CALL cvShutdown(void);
+
+/* ---- Test functions (kept for old callers; they do nothing useful) --------- */
+/* 2. Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing. */
+CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x);
+
+/* 6. Ignores its seven arguments, creates nothing; always 1. */
+CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                                             int32_t g);
 
 #ifdef __cplusplus
 }

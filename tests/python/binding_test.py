@@ -46,10 +46,10 @@ def run_child(scenario, env, timeout=60):
 
 def header_functions():
     """(ordinal, name, [(C type, argument name)], comment) for each function
-    of the public header, in order."""
+    of the public header, by ordinal (the header groups them by use)."""
     with open(HEADER) as header:
         text = header.read()
-    pattern = re.compile(r"/\* (\d+)\. (.*?) \*/\s*CORVANE_API int32_t (\w+)\(([^)]*)\);", re.S)
+    pattern = re.compile(r"/\* (\d+)\. (.*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
     functions = []
     for ordinal, comment, name, args in pattern.findall(text):
         arguments = []
@@ -58,7 +58,7 @@ def header_functions():
                 ctype, arg_name = arg.split()
                 arguments.append((ctype, arg_name))
         functions.append((int(ordinal), name, arguments, " ".join(comment.split())))
-    return functions
+    return sorted(functions)
 
 
 def snake_case(c_name):
@@ -72,6 +72,7 @@ class BindingMatchesHeader(unittest.TestCase):
     def test_every_function_of_the_header_in_order_with_its_arguments(self):
         functions = header_functions()
         self.assertEqual(len(functions), 24, "the header parse found a different number of functions")
+        self.assertEqual([f[0] for f in functions], list(range(1, 25)), "ordinals 1 to 24, each once")
         self.assertEqual([e.name for e in EXPORTS], [f[1] for f in functions])
         for export, (ordinal, name, arguments, comment) in zip(EXPORTS, functions):
             with self.subTest(name):
