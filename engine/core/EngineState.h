@@ -7,18 +7,23 @@
 
 #include <cstdint>
 
+#include "CorvaneEngine.h"
 #include "platform/Platform.h"
 
 namespace corvane {
 
 constexpr int kObjectCapacity = 10000;
+static_assert(kObjectCapacity == CV_OBJECT_CAPACITY, "the table holds what the header promises");
 constexpr int kGeometriesPerSlot = 3;
 constexpr int kKeyCount = 256;
 
 // The 32-bit shape code of a spawn.
 enum ShapeType : std::int32_t { kShapeBox = 0, kShapeSphere = 1, kShapeCapsule = 2 };
+static_assert(int{kShapeBox} == int{CV_SHAPE_BOX} && int{kShapeSphere} == int{CV_SHAPE_SPHERE} &&
+                  int{kShapeCapsule} == int{CV_SHAPE_CAPSULE},
+              "shape codes as the header gives them");
 
-struct Vec3f {
+struct Vec3 {
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
@@ -32,10 +37,10 @@ struct ObjectSlot {
 
 // The pending values used by cvCreateObjEx.
 struct SpawnParams {
-  Vec3f position;
-  Vec3f rotationAxis;
+  Vec3 position;
+  Vec3 rotationAxis;
   float rotationAngle = 0.0f;  // radians
-  Vec3f size;
+  Vec3 size;
 };
 
 struct FrameClock {
@@ -47,8 +52,8 @@ struct FrameClock {
 };
 
 struct Camera {
-  Vec3f eye;
-  Vec3f lookAt;
+  Vec3 eye;
+  Vec3 lookAt;
 };
 
 struct DrawColor {

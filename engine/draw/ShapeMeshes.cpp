@@ -12,12 +12,6 @@ namespace corvane::draw {
 
 namespace {
 
-struct Vec3 {
-  float x;
-  float y;
-  float z;
-};
-
 // --- Sphere ----------------------------------------------------------------
 
 constexpr int kSphereSubdivision = 1;
@@ -109,6 +103,47 @@ void Rotate(float& p, float& q, float cosine, float sine) {
   const float rotatedQ = sine * p + cosine * q;
   p = rotatedP;
   q = rotatedQ;
+}
+
+// One point of a hemisphere: (p, q) round the axis, c along it, on the end
+// cap centred at z = centre.
+void CapsuleCapVertex(float p, float q, float c, float r, float centre) {
+  glNormal3f(p, q, c);
+  glVertex3f(r * p, r * q, centre + r * c);
+}
+
+// One end cap of a capsule: bands of latitude from the rim to the pole, the
+// top cap (side +1) at z = h, the bottom one (side -1) at z = -h; (c, s) is a
+// latitude's axial and radial part. Each strip starts on the band's side that
+// keeps its triangles facing outwards.
+void CapsuleHemisphere(float h, float r, float ca, float sa, float side) {
+  const float sideSine = side * sa;
+  const float centre = side * h;
+  float c = 0.0f;
+  float s = 1.0f;
+  for (int band = 0; band < kCapsuleSides / 4; ++band) {
+    const float c2 = ca * c + sideSine * s;
+    const float s2 = ca * s - sideSine * c;
+    float p = s;
+    float q = 0.0f;
+    float p2 = s2;
+    float q2 = 0.0f;
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i <= kCapsuleSides; ++i) {
+      if (side > 0.0f) {
+        CapsuleCapVertex(p2, q2, c2, r, centre);
+        CapsuleCapVertex(p, q, c, r, centre);
+      } else {
+        CapsuleCapVertex(p, q, c, r, centre);
+        CapsuleCapVertex(p2, q2, c2, r, centre);
+      }
+      Rotate(p, q, ca, sa);
+      Rotate(p2, q2, ca, sa);
+    }
+    glEnd();
+    c = c2;
+    s = s2;
+  }
 }
 
 }  // namespace
@@ -212,58 +247,8 @@ void CapsuleMesh(float length, float radius) {
     glEnd();
   }
 
-  // Top hemisphere, from the rim up to the pole; (c, s) is a latitude's axial
-  // and radial part.
-  {
-    float c = 0.0f;
-    float s = 1.0f;
-    for (int band = 0; band < kCapsuleSides / 4; ++band) {
-      const float c2 = ca * c + sa * s;
-      const float s2 = ca * s - sa * c;
-      float p = s;
-      float q = 0.0f;
-      float p2 = s2;
-      float q2 = 0.0f;
-      glBegin(GL_TRIANGLE_STRIP);
-      for (int i = 0; i <= kCapsuleSides; ++i) {
-        glNormal3f(p2, q2, c2);
-        glVertex3f(r * p2, r * q2, h + r * c2);
-        glNormal3f(p, q, c);
-        glVertex3f(r * p, r * q, h + r * c);
-        Rotate(p, q, ca, sa);
-        Rotate(p2, q2, ca, sa);
-      }
-      glEnd();
-      c = c2;
-      s = s2;
-    }
-  }
-
-  // Bottom hemisphere, from the rim down to the lower pole.
-  {
-    float c = 0.0f;
-    float s = 1.0f;
-    for (int band = 0; band < kCapsuleSides / 4; ++band) {
-      const float c2 = ca * c - sa * s;
-      const float s2 = sa * c + ca * s;
-      float p = s;
-      float q = 0.0f;
-      float p2 = s2;
-      float q2 = 0.0f;
-      glBegin(GL_TRIANGLE_STRIP);
-      for (int i = 0; i <= kCapsuleSides; ++i) {
-        glNormal3f(p, q, c);
-        glVertex3f(r * p, r * q, -h + r * c);
-        glNormal3f(p2, q2, c2);
-        glVertex3f(r * p2, r * q2, -h + r * c2);
-        Rotate(p, q, ca, sa);
-        Rotate(p2, q2, ca, sa);
-      }
-      glEnd();
-      c = c2;
-      s = s2;
-    }
-  }
+  CapsuleHemisphere(h, r, ca, sa, 1.0f);
+  CapsuleHemisphere(h, r, ca, sa, -1.0f);
 }
 
 }  // namespace corvane::draw

@@ -18,7 +18,7 @@ CORVANE_API int32_t CORVANE_CALL cvBeginScene(void) { return window::BeginScene(
 CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
                                 float angle, float sx, float sy, float sz) {
-  return physics::CreateObj("cvCreateObj", shape, x, y, z, ax, ay, az, angle, sx, sy, sz);
+  return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
 }
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause) { return physics::SimulationStep(pause); }
 CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void) { return physics::InitPhysics(); }

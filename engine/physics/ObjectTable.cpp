@@ -36,10 +36,41 @@ bool IsTooSlender(const dMass& mass) {
   return smallest < largest * kMinInertiaRatio;
 }
 
+// What each shape is made of, in one place: which sizes make a solid of it
+// (NaN fails every comparison), its mass, and its geometry. A sphere's and a
+// capsule's radius is half the first size; a capsule's cylinder length is
+// the second, along its z axis.
+struct ShapeKind {
+  bool (*sizesMakeSolid)(const Vec3& size);
+  void (*setMass)(dMass& mass, dReal density, const Vec3& size);
+  dGeomID (*createGeometry)(dSpaceID space, const Vec3& size);
+};
+
+bool IsSide(float length) { return length > 0 && length <= kMaxSize; }
+float RadiusOf(const Vec3& size) { return size.x * 0.5f; }
+
+constexpr ShapeKind kShapeKinds[] = {
+    // kShapeBox: side lengths
+    {[](const Vec3& size) { return IsSide(size.x) && IsSide(size.y) && IsSide(size.z); },
+     [](dMass& mass, dReal density, const Vec3& size) { dMassSetBox(&mass, density, size.x, size.y, size.z); },
+     [](dSpaceID space, const Vec3& size) { return dCreateBox(space, size.x, size.y, size.z); }},
+    // kShapeSphere: diameter
+    {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0; },
+     [](dMass& mass, dReal density, const Vec3& size) { dMassSetSphere(&mass, density, RadiusOf(size)); },
+     [](dSpaceID space, const Vec3& size) { return dCreateSphere(space, RadiusOf(size)); }},
+    // kShapeCapsule: diameter, cylinder length
+    {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0 && size.y >= 0 && size.y <= kMaxSize; },
+     [](dMass& mass, dReal density, const Vec3& size) { dMassSetCapsule(&mass, density, 3, RadiusOf(size), size.y); },
+     [](dSpaceID space, const Vec3& size) { return dCreateCapsule(space, RadiusOf(size), size.y); }},
+};
+static_assert(sizeof kShapeKinds / sizeof kShapeKinds[0] == kShapeCapsule + 1, "one entry per shape code");
+
 // Checks what the physics library would otherwise stop the process for, or
 // what would poison the world. Writes the refusal line and returns false.
-bool CheckSpawn(const char* exportName, std::int32_t shape, float x, float y, float z, float ax, float ay,
-                float az, float angle, float sx, float sy, float sz) {
+bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
+  const Vec3& at = spawn.position;
+  const Vec3& axis = spawn.rotationAxis;
+  const Vec3& size = spawn.size;
   if (!HasScene()) {
     Refuse(exportName, "no physics world yet (call cvInitPhysics first); shape %d", shape);
     return false;
@@ -48,33 +79,20 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, float x, float y, fl
     Refuse(exportName, "shape code %d is not 0 (box), 1 (sphere) or 2 (capsule)", shape);
     return false;
   }
-  if (!WithinWorld(x) || !WithinWorld(y) || !WithinWorld(z)) {
-    Refuse(exportName, "position (%g, %g, %g) is not finite or beyond %g from the origin", double(x), double(y),
-           double(z), double(kWorldLimit));
+  if (!WithinWorld(at.x) || !WithinWorld(at.y) || !WithinWorld(at.z)) {
+    Refuse(exportName, "position (%g, %g, %g) is not finite or beyond %g from the origin", double(at.x),
+           double(at.y), double(at.z), double(kWorldLimit));
     return false;
   }
-  if (!AllFinite(ax, ay, az, angle)) {
-    Refuse(exportName, "rotation axis (%g, %g, %g) or angle %g is not finite", double(ax), double(ay),
-           double(az), double(angle));
+  if (!AllFinite(axis.x, axis.y, axis.z, spawn.rotationAngle)) {
+    Refuse(exportName, "rotation axis (%g, %g, %g) or angle %g is not finite", double(axis.x), double(axis.y),
+           double(axis.z), double(spawn.rotationAngle));
     return false;
   }
-  // NaN fails every comparison.
-  const auto side = [](float size) { return size > 0 && size <= kMaxSize; };
-  bool sizesOk = false;
-  switch (shape) {
-    case kShapeBox:
-      sizesOk = side(sx) && side(sy) && side(sz);
-      break;
-    case kShapeSphere:
-      sizesOk = side(sx) && sx * 0.5f > 0;
-      break;
-    default:  // capsule
-      sizesOk = side(sx) && sx * 0.5f > 0 && sy >= 0 && sy <= kMaxSize;
-      break;
-  }
+  const bool sizesOk = kShapeKinds[shape].sizesMakeSolid(size);
   if (!sizesOk) {
-    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d up to %g across", double(sx), double(sy),
-           double(sz), shape, double(kMaxSize));
+    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d up to %g across", double(size.x),
+           double(size.y), double(size.z), shape, double(kMaxSize));
     return false;
   }
   return true;
@@ -106,38 +124,28 @@ void EmptyTable() {
   table.recycleCursor = 0;
 }
 
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, float y, float z, float ax,
-                       float ay, float az, float angle, float sx, float sy, float sz) {
+std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
   InstallReportHooks();
-  Trace("CreateObject Type%dx%fy%fz%f", shape, double(x), double(y), double(z));
-  if (!CheckSpawn(exportName, shape, x, y, z, ax, ay, az, angle, sx, sy, sz)) {
+  const Vec3& at = spawn.position;
+  const Vec3& size = spawn.size;
+  Trace("CreateObject Type%dx%fy%fz%f", shape, double(at.x), double(at.y), double(at.z));
+  if (!CheckSpawn(exportName, shape, spawn)) {
     return kRefusedSpawn;
   }
 
   EngineState& state = Engine();
-  const dReal density = state.objects.density;
-  const float radius = sx * 0.5f;
+  const ShapeKind& kind = kShapeKinds[shape];
   dMass mass;
   dMassSetZero(&mass);
-  switch (shape) {
-    case kShapeBox:
-      dMassSetBox(&mass, density, sx, sy, sz);
-      break;
-    case kShapeSphere:
-      dMassSetSphere(&mass, density, radius);
-      break;
-    default:
-      dMassSetCapsule(&mass, density, 3, radius, sy);
-      break;
-  }
+  kind.setMass(mass, state.objects.density, size);
   if (!IsUsableMass(mass)) {
-    Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(sx), double(sy),
-           double(sz), double(state.objects.density));
+    Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(size.x), double(size.y),
+           double(size.z), double(state.objects.density));
     return kRefusedSpawn;
   }
   if (IsTooSlender(mass)) {
-    Refuse(exportName, "sizes (%g, %g, %g) give a rod thinner than a millionth of its length", double(sx),
-           double(sy), double(sz));
+    Refuse(exportName, "sizes (%g, %g, %g) give a rod thinner than a millionth of its length", double(size.x),
+           double(size.y), double(size.z));
     return kRefusedSpawn;
   }
 
@@ -146,23 +154,14 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, floa
   ObjectSlot& slot = state.objects.slots[index];
 
   slot.body = dBodyCreate(scene.world);
-  dBodySetPosition(slot.body, x, y, z);
+  dBodySetPosition(slot.body, at.x, at.y, at.z);
   dMatrix3 rotation;
-  dRFromAxisAndAngle(rotation, ax, ay, az, angle);
+  dRFromAxisAndAngle(rotation, spawn.rotationAxis.x, spawn.rotationAxis.y, spawn.rotationAxis.z,
+                     spawn.rotationAngle);
   dBodySetRotation(slot.body, rotation);
   dBodySetData(slot.body, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
 
-  switch (shape) {
-    case kShapeBox:
-      slot.geometry[0] = dCreateBox(scene.space, sx, sy, sz);
-      break;
-    case kShapeSphere:
-      slot.geometry[0] = dCreateSphere(scene.space, radius);
-      break;
-    default:
-      slot.geometry[0] = dCreateCapsule(scene.space, radius, sy);
-      break;
-  }
+  slot.geometry[0] = kind.createGeometry(scene.space, size);
   for (dGeomID geometry : slot.geometry) {
     if (geometry != nullptr) dGeomSetBody(geometry, slot.body);
   }
@@ -170,16 +169,12 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, floa
   return index;
 }
 
-std::int32_t CreateObjEx(std::int32_t shape) {
-  const SpawnParams& p = Engine().objects.spawn;
-  return CreateObj("cvCreateObjEx", shape, p.position.x, p.position.y, p.position.z, p.rotationAxis.x,
-                   p.rotationAxis.y, p.rotationAxis.z, p.rotationAngle, p.size.x, p.size.y, p.size.z);
-}
+std::int32_t CreateObjEx(std::int32_t shape) { return CreateObj("cvCreateObjEx", shape, Engine().objects.spawn); }
 
 std::int32_t SetObjPos(float x, float y, float z) {
   Trace("\nReceive x%f", double(x));
   const bool ok = AllFinite(x, y, z);
-  if (ok) Engine().objects.spawn.position = Vec3f{x, y, z};
+  if (ok) Engine().objects.spawn.position = Vec3{x, y, z};
   Trace("\nReceivePos x%f,y%fz%f", double(x), double(y), double(z));
   if (!ok) {
     Refuse("cvSetObjPos", "position (%g, %g, %g) is not finite", double(x), double(y), double(z));
@@ -192,7 +187,7 @@ std::int32_t SetObjRot(float ax, float ay, float az, float angle) {
   const bool ok = AllFinite(ax, ay, az, angle);
   if (ok) {
     SpawnParams& spawn = Engine().objects.spawn;
-    spawn.rotationAxis = Vec3f{ax, ay, az};
+    spawn.rotationAxis = Vec3{ax, ay, az};
     spawn.rotationAngle = angle;
   }
   Trace("\nReceiveRot x%f,y%fz%f,a%f", double(ax), double(ay), double(az), double(angle));
@@ -206,7 +201,7 @@ std::int32_t SetObjRot(float ax, float ay, float az, float angle) {
 
 std::int32_t SetObjSize(float sx, float sy, float sz) {
   const bool ok = AllFinite(sx, sy, sz);
-  if (ok) Engine().objects.spawn.size = Vec3f{sx, sy, sz};
+  if (ok) Engine().objects.spawn.size = Vec3{sx, sy, sz};
   Trace("\nReceiveSize x%f,y%fz%f", double(sx), double(sy), double(sz));
   if (!ok) {
     Refuse("cvSetObjSize", "sizes (%g, %g, %g) are not finite", double(sx), double(sy), double(sz));

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/EngineState.h"
+
 namespace corvane::physics {
 
 // Refused spawns return this.
@@ -21,8 +23,9 @@ constexpr float kMaxSize = 1e6f;
 // for a box of 1e-20 by 1e-20 by 1). Plates of any thinness are fine.
 constexpr double kMinInertiaRatio = 1e-12;
 
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, float x, float y, float z, float ax,
-                       float ay, float az, float angle, float sx, float sy, float sz);
+// Spawns a shape from the given position, rotation and sizes; the slot, or
+// kRefusedSpawn (with the refusal line naming exportName).
+std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& spawn);
 std::int32_t CreateObjEx(std::int32_t shape);
 std::int32_t SetObjPos(float x, float y, float z);
 std::int32_t SetObjRot(float ax, float ay, float az, float angle);

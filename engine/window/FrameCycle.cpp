@@ -37,8 +37,8 @@ std::int32_t InitEngine() {
   EngineState& state = Engine();
   state.frame.shutdownFlag = 0;
   state.frame.quitFlag = 0;
-  state.frame.camera.eye = Vec3f{0.0f, 6.0f, 2.0f};
-  state.frame.camera.lookAt = Vec3f{0.0f, 0.0f, 0.0f};
+  state.frame.camera.eye = Vec3{0.0f, 6.0f, 2.0f};
+  state.frame.camera.lookAt = Vec3{0.0f, 0.0f, 0.0f};
   // A key still down from the previous run (Escape, most of all) must not
   // act on the new window.
   std::memset(state.window.keyDown, 0, sizeof state.window.keyDown);
@@ -133,12 +133,12 @@ std::int32_t Shutdown() {
 namespace {
 
 // Stores a camera point unless it is not finite.
-std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3f& point, float x, float y, float z) {
+std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3& point, float x, float y, float z) {
   if (!AllFinite(x, y, z)) {
     Refuse(exportName, "%s (%g, %g, %g) is not finite", what, double(x), double(y), double(z));
     return 0;
   }
-  point = Vec3f{x, y, z};
+  point = Vec3{x, y, z};
   return 1;
 }
 
@@ -154,9 +154,9 @@ std::int32_t SetCameraLookAt(float x, float y, float z) {
 
 std::int32_t IncCameraPos(float dx, float dy, float dz) {
   EngineState& state = Engine();
-  Vec3f& eye = state.frame.camera.eye;
+  Vec3& eye = state.frame.camera.eye;
   const double scale = static_cast<double>(state.frame.clock.elapsedMs) / 10000.0;
-  const Vec3f moved{static_cast<float>(eye.x + dx * scale), static_cast<float>(eye.y + dy * scale),
+  const Vec3 moved{static_cast<float>(eye.x + dx * scale), static_cast<float>(eye.y + dy * scale),
                     static_cast<float>(eye.z + dz * scale)};
   const bool ok = AllFinite(moved.x, moved.y, moved.z);
   if (ok) eye = moved;

@@ -30,7 +30,7 @@ class FrameCycle : public EngineFixture {
 TEST_F(FrameCycle, InitAsksThenOpensTheWindowAndResetsRunState) {
   Frame().shutdownFlag = 1;
   Frame().quitFlag = 1;
-  Frame().camera.eye = Vec3f{9, 9, 9};
+  Frame().camera.eye = Vec3{9, 9, 9};
   Engine().window.keyDown[VK_ESCAPE] = 1;  // still down from a run ended with Escape
   ASSERT_EQ(Init(IDNO), 1);
   ASSERT_FALSE(os.boxes.empty());
