@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "CorvaneEngine.h"
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 
 namespace bench {
 

@@ -112,7 +112,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: corvane_bench [--quick] [--repetitions N] [--only SECTION[,SECTION...]] [--piles DIR]\n"
                "       corvane_bench --make-piles DIR [COUNT...]\n"
-               "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|engine-plain|baseline\n"
+               "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
                "sections: physics drawing fps memory allocations\n");
 }

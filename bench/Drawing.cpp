@@ -105,27 +105,20 @@ void DrawingSection(const Options& options, std::vector<Row>& rows) {
       }
       const std::string images = CompareImages(baseline, geometries);
 
-      // Frames alternate between the sides (and, at 2000 objects, the
-      // engine without its GL-call shortcut), the first side changing each
+      // Frames alternate between the sides, the first side changing each
       // round.
-      const bool withoutShortcut = count == 2000;
       const int reps = options.quick ? 3 : std::max(2 * options.repetitions + 1, 11);
-      std::vector<double> engine, base, plain, engineCpu, baseCpu;
+      std::vector<double> engine, base, engineCpu, baseCpu;
       for (int r = 0; r < reps; ++r) {
-        for (int k = 0; k < 3; ++k) {
-          const int which = (k + r) % 3;
-          if (which == 0) {
+        for (int k = 0; k < 2; ++k) {
+          if ((k + r) % 2 == 0) {
             const FrameTime t = EngineFrame();
             engine.push_back(t.wall);
             engineCpu.push_back(t.mainThread);
-          } else if (which == 1) {
+          } else {
             const FrameTime t = BaselineFrame(baseline, geometries);
             base.push_back(t.wall);
             baseCpu.push_back(t.mainThread);
-          } else if (withoutShortcut) {
-            corvane::Engine().draw.skipRedundantCalls = false;
-            plain.push_back(EngineFrame().wall);
-            corvane::Engine().draw.skipRedundantCalls = true;
           }
         }
       }
@@ -134,7 +127,6 @@ void DrawingSection(const Options& options, std::vector<Row>& rows) {
       std::string note = Format("%d frames each; main thread %.1f vs %.1f ms/frame; %s; %zu+%zu triangles", reps,
                                 Median(engineCpu) * 1e3, Median(baseCpu) * 1e3, images.c_str(),
                                 baseline.litTriangles(), baseline.shadowTriangles());
-      if (withoutShortcut) note += Format("; engine without the material shortcut %.2f ms", Median(plain) * 1e3);
       Progress("drawing %s %d: engine %.2f ms, baseline %.2f ms", SceneName(kind), count, e, b);
       rows.push_back({"drawing", Format("%s %d, ms/frame", SceneName(kind), count), Format("%.2f", e),
                       Format("%.2f", b), Format("%.3f", e / b), note});
@@ -149,9 +141,7 @@ int ProfileDrawing(const char* kind, int count, int frames, const char* side) {
   BuildRestingScene(world, std::string(kind) == "mixed" ? SceneKind::kMixed : SceneKind::kBoxes, count);
   const std::vector<dGeomID> geometries = EngineGeometries();
   BaselineRenderer baseline;
-  // "engine-plain": the engine without its GL-call shortcut.
-  const bool engine = std::string(side).rfind("engine", 0) == 0;
-  corvane::Engine().draw.skipRedundantCalls = std::string(side) != "engine-plain";
+  const bool engine = std::string(side) == "engine";
   std::vector<double> times;
   for (int f = 0; f < frames; ++f) {
     times.push_back(engine ? EngineFrame().wall : BaselineFrame(baseline, geometries).wall);

@@ -9,7 +9,7 @@ set(CORVANE_ENGINE_SOURCES
   physics/ObjectTable.cpp
   window/RenderWindow.cpp
   window/FrameCycle.cpp
-  draw/DrawState.cpp
+  draw/DrawingState.cpp
   draw/ShapeMeshes.cpp
   draw/ShapeDrawing.cpp
   draw/SceneDrawing.cpp

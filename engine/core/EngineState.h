@@ -108,13 +108,6 @@ struct EngineState {
     float invLen = 0.0f;
     float stretch = 0.0f;
     bool shadowFactorsReady = false;
-    // Skipping GL calls that cannot change anything (draw/DrawState.cpp):
-    // within one cvDrawObjs walk, the material already made from the same
-    // colour is not set again. Off, every call is made (the tests compare).
-    bool skipRedundantCalls = true;
-    bool inObjectWalk = false;     // a cvDrawObjs walk is running
-    bool materialKnown = false;    // the walk has set the material from materialColor
-    DrawColor materialColor;
   } draw;
 };
 

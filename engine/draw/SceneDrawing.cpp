@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "draw/ShapeDrawing.h"
 #include "core/EngineState.h"
 
@@ -85,14 +85,12 @@ void DrawGeometry(dGeomID geometry) {
 
 std::int32_t DrawObjs() {
   const EngineState::ObjectTable& objects = Engine().objects;
-  BeginObjectWalk();
   // The fill count is read again before each object.
   for (int i = 0; i < objects.fillCount; ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
       DrawGeometry(geometry);
     }
   }
-  EndObjectWalk();
   return 1;
 }
 

@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "draw/ShapeMeshes.h"
 
 namespace corvane::draw {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "core/EngineState.h"
 
 namespace corvane::draw {

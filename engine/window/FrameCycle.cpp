@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
 #include "window/RenderWindow.h"

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "core/EngineState.h"
 
 namespace corvane::window {
@@ -38,51 +38,58 @@ void FillPixelFormat(PixelFormatRequest& request, int bits) {
   request.layerType = PFD_MAIN_PLANE;
 }
 
-}  // namespace
-
-std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
-  EngineState::RenderWindow& rw = Engine().window;
-  Platform& os = PlatformInUse();
-
-  rw.fullscreenMode = wantFullscreen;
-  rw.instance = os.GetModuleHandle();
-
+bool RegisterWindowClass(Platform& os, Handle instance) {
   WindowClass windowClass;
   windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
   windowClass.windowProc = &RenderWindowProc;
-  windowClass.instance = rw.instance;
+  windowClass.instance = instance;
   windowClass.icon = os.LoadIcon(IDI_WINLOGO);
   windowClass.cursor = os.LoadCursor(IDC_ARROW);
   windowClass.className = kClassName;
-  if (os.RegisterClass(windowClass) == 0) {
+  return os.RegisterClass(windowClass) != 0;
+}
+
+// Switches the display to the mode; where it cannot, asks whether to run in
+// a window instead (and then clears fullscreenMode). False when the user
+// would rather not run at all.
+bool EnterFullscreenOrAsk(Platform& os, int width, int height, int bits) {
+  DisplayMode mode;
+  mode.size = 156;
+  mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.bitsPerPel = static_cast<std::uint32_t>(bits);
+  mode.pelsWidth = static_cast<std::uint32_t>(width);
+  mode.pelsHeight = static_cast<std::uint32_t>(height);
+  if (os.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
+  const int answer = os.MessageBox(kNone,
+                                   "The Requested Fullscreen Mode Is Not Supported By\n"
+                                   "Your Video Card. Use Windowed Mode Instead?",
+                                   "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
+  if (answer != IDYES) return false;
+  Engine().window.fullscreenMode = false;
+  return true;
+}
+
+}  // namespace
+
+std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
+  EngineState::RenderWindow& renderWindow = Engine().window;
+  Platform& os = PlatformInUse();
+
+  renderWindow.fullscreenMode = wantFullscreen;
+  renderWindow.instance = os.GetModuleHandle();
+
+  if (!RegisterWindowClass(os, renderWindow.instance)) {
     ShowError("Failed To Register The Window Class.");
     return 0;
   }
-
-  if (rw.fullscreenMode) {
-    DisplayMode mode;
-    mode.size = 156;
-    mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-    mode.bitsPerPel = static_cast<std::uint32_t>(bits);
-    mode.pelsWidth = static_cast<std::uint32_t>(width);
-    mode.pelsHeight = static_cast<std::uint32_t>(height);
-    if (os.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
-      const int answer = os.MessageBox(kNone,
-                                       "The Requested Fullscreen Mode Is Not Supported By\n"
-                                       "Your Video Card. Use Windowed Mode Instead?",
-                                       "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
-      if (answer == IDYES) {
-        rw.fullscreenMode = false;
-      } else {
-        os.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
-        return 0;
-      }
-    }
+  if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(os, width, height, bits)) {
+    os.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
+    return 0;
   }
 
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;
-  if (rw.fullscreenMode) {
+  if (renderWindow.fullscreenMode) {
     os.ShowCursor(false);
     exStyle = WS_EX_APPWINDOW;
     style = WS_POPUP;
@@ -96,33 +103,33 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   rect.bottom = height;
   os.AdjustWindowRectEx(rect, style, false, exStyle);
 
-  rw.window = os.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, rw.instance);
-  if (rw.window == kNone) return FailOpen("Window Creation Error.");
+  renderWindow.window = os.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, renderWindow.instance);
+  if (renderWindow.window == kNone) return FailOpen("Window Creation Error.");
 
-  if (!rw.pixelFormatFilled) {
-    FillPixelFormat(rw.pixelFormat, bits);
-    rw.pixelFormatFilled = true;
+  if (!renderWindow.pixelFormatFilled) {
+    FillPixelFormat(renderWindow.pixelFormat, bits);
+    renderWindow.pixelFormatFilled = true;
   }
 
-  rw.deviceContext = os.GetDC(rw.window);
-  if (rw.deviceContext == kNone) return FailOpen("Can't Create A GL Device Context.");
+  renderWindow.deviceContext = os.GetDC(renderWindow.window);
+  if (renderWindow.deviceContext == kNone) return FailOpen("Can't Create A GL Device Context.");
 
-  const int format = os.ChoosePixelFormat(rw.deviceContext, rw.pixelFormat);
+  const int format = os.ChoosePixelFormat(renderWindow.deviceContext, renderWindow.pixelFormat);
   if (format == 0) return FailOpen("Can't Find A Suitable PixelFormat.");
 
-  if (!os.SetPixelFormat(rw.deviceContext, format, rw.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
+  if (!os.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
 
-  rw.renderContext = os.CreateGlContext(rw.deviceContext);
-  if (rw.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
+  renderWindow.renderContext = os.CreateGlContext(renderWindow.deviceContext);
+  if (renderWindow.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
 
-  if (!os.MakeCurrent(rw.deviceContext, rw.renderContext)) {
+  if (!os.MakeCurrent(renderWindow.deviceContext, renderWindow.renderContext)) {
     return FailOpen("Can't Activate The GL Rendering Context.");
   }
 
-  os.ShowWindow(rw.window, SW_SHOW);
-  os.SetForegroundWindow(rw.window);
-  os.SetFocus(rw.window);
+  os.ShowWindow(renderWindow.window, SW_SHOW);
+  os.SetForegroundWindow(renderWindow.window);
+  os.SetFocus(renderWindow.window);
 
   ResizeView(width, height);
   SetupGlState();
@@ -137,36 +144,36 @@ void CloseRenderWindow() {
   EngineState& state = Engine();
   if (state.frame.shutdownFlag != 0) return;
 
-  EngineState::RenderWindow& rw = state.window;
+  EngineState::RenderWindow& renderWindow = state.window;
   Platform& os = PlatformInUse();
 
-  if (rw.fullscreenMode) {
+  if (renderWindow.fullscreenMode) {
     os.ChangeDisplaySettings(nullptr, 0);
     os.ShowCursor(true);
   }
 
-  if (rw.renderContext != kNone) {
+  if (renderWindow.renderContext != kNone) {
     if (!os.MakeCurrent(kNone, kNone)) ShowShutdownError("Release Of DC And RC Failed.");
-    if (!os.DeleteGlContext(rw.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
-    rw.renderContext = kNone;
+    if (!os.DeleteGlContext(renderWindow.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
+    renderWindow.renderContext = kNone;
     draw::ForgetSphereList();
   }
 
-  if (rw.deviceContext != kNone) {
-    if (os.ReleaseDC(rw.window, rw.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
-    rw.deviceContext = kNone;
+  if (renderWindow.deviceContext != kNone) {
+    if (os.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
+    renderWindow.deviceContext = kNone;
   }
 
-  if (rw.window != kNone) {
-    if (!os.DestroyWindow(rw.window)) ShowShutdownError("Could Not Release hWnd.");
-    rw.window = kNone;
+  if (renderWindow.window != kNone) {
+    if (!os.DestroyWindow(renderWindow.window)) ShowShutdownError("Could Not Release hWnd.");
+    renderWindow.window = kNone;
   }
 
-  if (!os.UnregisterClass(kClassName, rw.instance)) ShowShutdownError("Could Not Unregister Class.");
+  if (!os.UnregisterClass(kClassName, renderWindow.instance)) ShowShutdownError("Could Not Unregister Class.");
 }
 
 std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  EngineState::RenderWindow& rw = Engine().window;
+  EngineState::RenderWindow& renderWindow = Engine().window;
   switch (message) {
     case WM_SIZE: {
       const auto packed = static_cast<std::uintptr_t>(lParam);
@@ -179,10 +186,10 @@ std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintpt
       PlatformInUse().PostQuitMessage(0);
       return 0;
     case WM_KEYDOWN:
-      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) rw.keyDown[wParam] = 1;
+      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) renderWindow.keyDown[wParam] = 1;
       return 0;
     case WM_KEYUP:
-      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) rw.keyDown[wParam] = 0;
+      if (wParam < static_cast<std::uintptr_t>(kKeyCount)) renderWindow.keyDown[wParam] = 0;
       return 0;
     case WM_SYSCOMMAND:
       if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;

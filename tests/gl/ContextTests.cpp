@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GlProbe.h"
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "draw/SceneDrawing.h"
 #include "draw/ShapeDrawing.h"
 #include "draw/ShapeMeshes.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "core/EngineState.h"
 #include "physics/ObjectTable.h"
 

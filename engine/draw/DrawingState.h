@@ -35,13 +35,4 @@ void PushShadowProjection();
 // Forgets the sphere display list (its context is gone); no GL call.
 void ForgetSphereList();
 
-// Brackets one walk over the object table (cvDrawObjs). In between, when
-// the drawing state's skipRedundantCalls is on, ApplyMaterial skips the GL
-// calls that would set the material it set last in the same walk from the
-// same colour: one context, and nothing else sets a material (not while
-// GL_COLOR_MATERIAL is on, when the shortcut stays off). Outside a walk every
-// call is made.
-void BeginObjectWalk();
-void EndObjectWalk();
-
 }  // namespace corvane::draw

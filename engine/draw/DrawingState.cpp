@@ -1,6 +1,6 @@
 // The drawing colour and material, the two passes every shape is drawn in,
 // and the matrices that place a shape and flatten it onto the ground.
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 
 #include <GL/gl.h>
 
@@ -34,19 +34,6 @@ void SetDrawColor(float red, float green, float blue, float alpha) {
 }
 
 void ApplyMaterial(float red, float green, float blue, float alpha) {
-  EngineState::DrawingState& draw = Engine().draw;
-  if (draw.inObjectWalk) {
-    // Inside one cvDrawObjs walk the context cannot change and nothing but
-    // this function sets the material, so the material made from the same
-    // colour is there already.
-    const DrawColor& known = draw.materialColor;
-    if (draw.materialKnown && known.red == red && known.green == green && known.blue == blue &&
-        known.alpha == alpha) {
-      return;
-    }
-    draw.materialKnown = true;
-    draw.materialColor = DrawColor{red, green, blue, alpha};
-  }
   const GLfloat ambient[4] = {kAmbientFactor * red, kAmbientFactor * green, kAmbientFactor * blue, alpha};
   const GLfloat diffuse[4] = {kDiffuseFactor * red, kDiffuseFactor * green, kDiffuseFactor * blue, alpha};
   const GLfloat specular[4] = {kSpecularFactor * red, kSpecularFactor * green, kSpecularFactor * blue, alpha};
@@ -95,19 +82,5 @@ void PushShadowProjection() {
 }
 
 void ForgetSphereList() { Engine().draw.sphereList = 0; }
-
-void BeginObjectWalk() {
-  EngineState::DrawingState& draw = Engine().draw;
-  // With colour material on (the engine never turns it on, a caller could),
-  // the shadow pass's glColor would change the material: no shortcut then.
-  draw.inObjectWalk = draw.skipRedundantCalls && glIsEnabled(GL_COLOR_MATERIAL) == GL_FALSE;
-  draw.materialKnown = false;
-}
-
-void EndObjectWalk() {
-  EngineState::DrawingState& draw = Engine().draw;
-  draw.inObjectWalk = false;
-  draw.materialKnown = false;
-}
 
 }  // namespace corvane::draw

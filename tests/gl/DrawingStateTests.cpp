@@ -5,7 +5,7 @@
 #include <array>
 
 #include "GlProbe.h"
-#include "draw/DrawState.h"
+#include "draw/DrawingState.h"
 #include "draw/SceneDrawing.h"
 #include "core/EngineState.h"
 
