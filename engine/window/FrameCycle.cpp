@@ -75,11 +75,11 @@ std::int32_t BeginScene() {
 
 std::int32_t Render() {
   EngineState& state = Engine();
-  Platform& os = PlatformInUse();
+  Platform& platform = PlatformInUse();
   FrameClock& clock = state.frame.clock;
 
-  if (os.GetTickCount() - clock.fpsWindowStartTick >= kFpsWindowMs) {
-    clock.fpsWindowStartTick = os.GetTickCount();
+  if (platform.GetTickCount() - clock.fpsWindowStartTick >= kFpsWindowMs) {
+    clock.fpsWindowStartTick = platform.GetTickCount();
     Trace("fps %d\n", clock.framesCounted);
     clock.framesCounted = 0;
   }
@@ -98,21 +98,21 @@ std::int32_t Render() {
   clock.previousFrameTick = clock.frameStartTick;
 
   Message& message = state.frame.lastMessage;
-  if (os.PeekMessage(message)) {
+  if (platform.PeekMessage(message)) {
     if (message.message == WM_QUIT) {
       state.frame.quitFlag = 1;
       return 0;
     }
-    os.TranslateMessage(message);
-    os.DispatchMessage(message);
-    os.SwapBuffers(state.window.deviceContext);
+    platform.TranslateMessage(message);
+    platform.DispatchMessage(message);
+    platform.SwapBuffers(state.window.deviceContext);
     return 1;
   }
 
   if (state.window.keyDown[VK_ESCAPE] == 1) {
     state.frame.quitFlag = 1;
   } else {
-    os.SwapBuffers(state.window.deviceContext);
+    platform.SwapBuffers(state.window.deviceContext);
   }
   if (state.window.keyDown[VK_F1] == 1) {
     ToggleFullscreen();

@@ -38,29 +38,29 @@ void FillPixelFormat(PixelFormatRequest& request, int bits) {
   request.layerType = PFD_MAIN_PLANE;
 }
 
-bool RegisterWindowClass(Platform& os, Handle instance) {
+bool RegisterWindowClass(Platform& platform, Handle instance) {
   WindowClass windowClass;
   windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
   windowClass.windowProc = &RenderWindowProc;
   windowClass.instance = instance;
-  windowClass.icon = os.LoadIcon(IDI_WINLOGO);
-  windowClass.cursor = os.LoadCursor(IDC_ARROW);
+  windowClass.icon = platform.LoadIcon(IDI_WINLOGO);
+  windowClass.cursor = platform.LoadCursor(IDC_ARROW);
   windowClass.className = kClassName;
-  return os.RegisterClass(windowClass) != 0;
+  return platform.RegisterClass(windowClass) != 0;
 }
 
 // Switches the display to the mode; where it cannot, asks whether to run in
 // a window instead (and then clears fullscreenMode). False when the user
 // would rather not run at all.
-bool EnterFullscreenOrAsk(Platform& os, int width, int height, int bits) {
+bool EnterFullscreenOrAsk(Platform& platform, int width, int height, int bits) {
   DisplayMode mode;
   mode.size = 156;
   mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
   mode.bitsPerPel = static_cast<std::uint32_t>(bits);
   mode.pelsWidth = static_cast<std::uint32_t>(width);
   mode.pelsHeight = static_cast<std::uint32_t>(height);
-  if (os.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
-  const int answer = os.MessageBox(kNone,
+  if (platform.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
+  const int answer = platform.MessageBox(kNone,
                                    "The Requested Fullscreen Mode Is Not Supported By\n"
                                    "Your Video Card. Use Windowed Mode Instead?",
                                    "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
@@ -73,24 +73,24 @@ bool EnterFullscreenOrAsk(Platform& os, int width, int height, int bits) {
 
 std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
   EngineState::RenderWindow& renderWindow = Engine().window;
-  Platform& os = PlatformInUse();
+  Platform& platform = PlatformInUse();
 
   renderWindow.fullscreenMode = wantFullscreen;
-  renderWindow.instance = os.GetModuleHandle();
+  renderWindow.instance = platform.GetModuleHandle();
 
-  if (!RegisterWindowClass(os, renderWindow.instance)) {
+  if (!RegisterWindowClass(platform, renderWindow.instance)) {
     ShowError("Failed To Register The Window Class.");
     return 0;
   }
-  if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(os, width, height, bits)) {
-    os.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
+  if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(platform, width, height, bits)) {
+    platform.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
     return 0;
   }
 
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;
   if (renderWindow.fullscreenMode) {
-    os.ShowCursor(false);
+    platform.ShowCursor(false);
     exStyle = WS_EX_APPWINDOW;
     style = WS_POPUP;
   } else {
@@ -101,9 +101,9 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   Rect rect;
   rect.right = width;
   rect.bottom = height;
-  os.AdjustWindowRectEx(rect, style, false, exStyle);
+  platform.AdjustWindowRectEx(rect, style, false, exStyle);
 
-  renderWindow.window = os.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+  renderWindow.window = platform.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                 rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, renderWindow.instance);
   if (renderWindow.window == kNone) return FailOpen("Window Creation Error.");
 
@@ -112,24 +112,24 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
     renderWindow.pixelFormatFilled = true;
   }
 
-  renderWindow.deviceContext = os.GetDC(renderWindow.window);
+  renderWindow.deviceContext = platform.GetDC(renderWindow.window);
   if (renderWindow.deviceContext == kNone) return FailOpen("Can't Create A GL Device Context.");
 
-  const int format = os.ChoosePixelFormat(renderWindow.deviceContext, renderWindow.pixelFormat);
+  const int format = platform.ChoosePixelFormat(renderWindow.deviceContext, renderWindow.pixelFormat);
   if (format == 0) return FailOpen("Can't Find A Suitable PixelFormat.");
 
-  if (!os.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
+  if (!platform.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
 
-  renderWindow.renderContext = os.CreateGlContext(renderWindow.deviceContext);
+  renderWindow.renderContext = platform.CreateGlContext(renderWindow.deviceContext);
   if (renderWindow.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
 
-  if (!os.MakeCurrent(renderWindow.deviceContext, renderWindow.renderContext)) {
+  if (!platform.MakeCurrent(renderWindow.deviceContext, renderWindow.renderContext)) {
     return FailOpen("Can't Activate The GL Rendering Context.");
   }
 
-  os.ShowWindow(renderWindow.window, SW_SHOW);
-  os.SetForegroundWindow(renderWindow.window);
-  os.SetFocus(renderWindow.window);
+  platform.ShowWindow(renderWindow.window, SW_SHOW);
+  platform.SetForegroundWindow(renderWindow.window);
+  platform.SetFocus(renderWindow.window);
 
   ResizeView(width, height);
   SetupGlState();
@@ -145,31 +145,31 @@ void CloseRenderWindow() {
   if (state.frame.shutdownFlag != 0) return;
 
   EngineState::RenderWindow& renderWindow = state.window;
-  Platform& os = PlatformInUse();
+  Platform& platform = PlatformInUse();
 
   if (renderWindow.fullscreenMode) {
-    os.ChangeDisplaySettings(nullptr, 0);
-    os.ShowCursor(true);
+    platform.ChangeDisplaySettings(nullptr, 0);
+    platform.ShowCursor(true);
   }
 
   if (renderWindow.renderContext != kNone) {
-    if (!os.MakeCurrent(kNone, kNone)) ShowShutdownError("Release Of DC And RC Failed.");
-    if (!os.DeleteGlContext(renderWindow.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
+    if (!platform.MakeCurrent(kNone, kNone)) ShowShutdownError("Release Of DC And RC Failed.");
+    if (!platform.DeleteGlContext(renderWindow.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
     renderWindow.renderContext = kNone;
     draw::ForgetSphereList();
   }
 
   if (renderWindow.deviceContext != kNone) {
-    if (os.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
+    if (platform.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
     renderWindow.deviceContext = kNone;
   }
 
   if (renderWindow.window != kNone) {
-    if (!os.DestroyWindow(renderWindow.window)) ShowShutdownError("Could Not Release hWnd.");
+    if (!platform.DestroyWindow(renderWindow.window)) ShowShutdownError("Could Not Release hWnd.");
     renderWindow.window = kNone;
   }
 
-  if (!os.UnregisterClass(kClassName, renderWindow.instance)) ShowShutdownError("Could Not Unregister Class.");
+  if (!platform.UnregisterClass(kClassName, renderWindow.instance)) ShowShutdownError("Could Not Unregister Class.");
 }
 
 std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
