@@ -1,10 +1,11 @@
 // The SDL2 backend of the platform contract.
 //
 // Video: SDL's video subsystem starts on the first operation that needs it
-// (window creation, display modes). Without DISPLAY and WAYLAND_DISPLAY the
-// "offscreen" driver is used, which with Mesa's EGL still gives a real GL
-// context. Message boxes, class registration, the cursor counter, the quit
-// flag and the tick count work without video.
+// (window creation, display modes, a box to be shown on a display). Without
+// DISPLAY and WAYLAND_DISPLAY the "offscreen" driver is used, which with
+// Mesa's EGL still gives a real GL context. Written message boxes, class
+// registration, the cursor counter, the quit flag and the tick count work
+// without video.
 //
 // Handles: a window's handle is its SDL window ID. Device contexts and GL
 // contexts get numbers of their own from 0x10000000 up; the module handle and
@@ -30,10 +31,16 @@
 // missing from the record take the desktop mode's value. The accepted mode is
 // stored and applied to the next WS_POPUP window, which becomes fullscreen.
 //
+// Presenting: a window of the offscreen driver has no screen, and SDL's swap
+// of it does nothing; SwapBuffers waits there until the GL has finished the
+// frame, so that frames cannot pile up inside the driver.
+//
 // Message boxes are modal SDL boxes; while one is open, events of the
 // backend's windows wait in SDL's queue and reach PeekMessage afterwards.
-// With CORVANE_DIALOG_ANSWER=yes|no, or with no display, the box is written to
-// standard error as one "CAPTION: TEXT" line instead.
+// With CORVANE_DIALOG_ANSWER=yes|no, with no display, or with a display that
+// cannot be opened (the drawing goes offscreen), the box is written to
+// standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
+// A real box starts the video subsystem first, to learn which case holds.
 #include <SDL.h>
 
 #include <algorithm>
@@ -158,7 +165,11 @@ class SdlPlatform final : public Platform {
       return scripted[0] == 'y' ? IDYES : IDNO;
     }
 
-    if (HaveDisplay()) {
+    // A display that cannot be opened shows no boxes either: once the
+    // drawing has gone offscreen for want of it, a box is written as without
+    // a display (SDL would try, and fail, on every box, each time leaving
+    // descriptors behind).
+    if (HaveDisplay() && EnsureVideo() && !offscreenVideo_) {
       SDL_MessageBoxButtonData buttons[2] = {};
       int buttonCount = 0;
       if (yesNo) {
@@ -416,6 +427,9 @@ class SdlPlatform final : public Platform {
     if (context == nullptr) {
       return kNone;
     }
+    if (glFinish_ == nullptr) {
+      glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    }
     const Handle handle = NextHandle();
     glContexts_.emplace(handle, context);
     return handle;
@@ -537,10 +551,18 @@ class SdlPlatform final : public Platform {
     return procedure(message.window, message.message, message.wParam, message.lParam);
   }
 
+  // An offscreen window has no screen to present to: its swap neither
+  // flushes nor waits, so the GL would keep every frame's commands queued
+  // and the process would grow by each frame's drawing, without end.
+  // Presenting one therefore waits until the GL has finished the frame, as a
+  // display's swap holds a caller back that draws faster than it shows.
   bool SwapBuffers(Handle deviceContext) override {
     WindowRecord* record = WindowOfDc(deviceContext);
     if (record == nullptr || record->pixelFormat == 0) {
       return false;
+    }
+    if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
+      glFinish_();
     }
     SDL_GL_SwapWindow(record->sdlWindow);
     return true;
@@ -610,6 +632,8 @@ class SdlPlatform final : public Platform {
       }
     }
     videoReady_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreenVideo_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
     SDL_StopTextInput();
     ApplyCursor();
     return true;
@@ -742,6 +766,8 @@ class SdlPlatform final : public Platform {
   }
 
   bool videoReady_ = false;
+  bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
+  void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
   std::map<std::string, ClassRecord> classes_;
   std::map<Handle, WindowRecord> windows_;
   std::map<Handle, Handle> deviceContexts_;  // device context -> window
