@@ -4,8 +4,7 @@
  * window.
  *
  * Flat C interface. Every argument is 32 bits by value (int32_t or float),
- * every result an int32_t. Call everything from one thread: the one that
- * called InitCorvaneEngine. The functions are grouped in the order a caller
+ * every result an int32_t. The functions are grouped in the order a caller
  * uses them, each with its ordinal (its number in the Windows DLL):
  *
  *   InitCorvaneEngine -> cvInitPhysics -> cvCreateGround -> spawns ->
@@ -22,6 +21,22 @@
  * says so (0, or -1 for a spawn), and one line naming the function and the
  * value goes to standard error. An object that a step carries beyond 1e8
  * along an axis stops there, at rest.
+ *
+ * Threads: the engine belongs to one thread, the one that called
+ * InitCorvaneEngine (before any InitCorvaneEngine, the first thread that
+ * calls the engine at all). Call everything, physics included, on that
+ * thread. A call made on another thread is refused: nothing changes, one
+ * line naming the function, the calling thread and the owning thread (by
+ * the system's thread numbers, as Python's threading.get_native_id() gives
+ * them) goes to standard error, once per function and calling thread, and
+ * the result is the function's refusal value below (0, or -1 for a spawn);
+ * functions that always return 1 return 1, InitCorvaneEngine and cvShutdown
+ * return 0, and cvIsShutdown returns 1, so that a frame loop on the wrong
+ * thread ends at once. InitCorvaneEngine on another thread takes the engine
+ * over when its owner has no window open (before its first window, or after
+ * cvShutdown or a quit) and is not inside a call; while the owner's window
+ * is open, only the owner can close it (cvShutdown), and the window lives as
+ * long as that thread does.
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H

@@ -42,6 +42,7 @@
 // standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
 // A real box starts the video subsystem first, to learn which case holds.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -577,6 +578,8 @@ class SdlPlatform final : public Platform {
                               static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(milliseconds);
   }
+
+  std::uint64_t CurrentThreadId() override { return static_cast<std::uint64_t>(gettid()); }
 
  private:
   static void WriteBoxLine(const char* caption, const char* text) {
