@@ -35,8 +35,9 @@
  * thread ends at once. InitCorvaneEngine on another thread takes the engine
  * over when its owner has no window open (before its first window, or after
  * cvShutdown or a quit) and is not inside a call; while the owner's window
- * is open, only the owner can close it (cvShutdown), and the window lives as
- * long as that thread does.
+ * is open, only the owner can close it (cvShutdown): a thread that ends
+ * with its window open leaves the engine's window functions unusable for the
+ * rest of the process.
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H
