@@ -132,6 +132,9 @@ CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
 CORVANE_API int32_t CORVANE_CALL cvRender(void);
 
 /* ---- Camera ---------------------------------------------------------------- */
+/* The view's up vector is (0, -1, 0). A camera that it cannot orient (a view along the y axis, or an eye on the
+ * point looked at) is drawn with z as up, or looking along (0, -6, -2), and the camera call that made it writes
+ * one line on standard error. */
 /* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z);
 
