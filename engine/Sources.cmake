@@ -22,4 +22,5 @@ set(CORVANE_ENGINE_SOURCES
 set(CORVANE_PLATFORM_SDL_SOURCES
   platform/PlatformSdl.cpp
   platform/SdlKeyMap.cpp
+  platform/SdlX11Display.cpp
   platform/SdlBuildPlatform.cpp)

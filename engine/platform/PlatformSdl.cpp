@@ -31,6 +31,13 @@
 // missing from the record take the desktop mode's value. The accepted mode is
 // stored and applied to the next WS_POPUP window, which becomes fullscreen.
 //
+// X servers: an X error while the GL context is made (an unusable GL driver)
+// fails that step instead of ending the process, and the loss of the X
+// server closes every window as its close button would (WM_CLOSE). No window
+// is made after that (SDL keeps the dead connection, and a second one of its
+// own that the X library would end the process for if SDL's video were shut
+// down), and boxes are written as without a display.
+//
 // Presenting: a window of the offscreen driver has no screen, and SDL's swap
 // of it does nothing; SwapBuffers waits there until the GL has finished the
 // frame, so that frames cannot pile up inside the driver.
@@ -38,7 +45,7 @@
 // Message boxes are modal SDL boxes; while one is open, events of the
 // backend's windows wait in SDL's queue and reach PeekMessage afterwards.
 // With CORVANE_DIALOG_ANSWER=yes|no, with no display, or with a display that
-// cannot be opened (the drawing goes offscreen), the box is written to
+// cannot be opened (the drawing goes offscreen) or is gone, the box is written to
 // standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
 // A real box starts the video subsystem first, to learn which case holds.
 #include <SDL.h>
@@ -57,6 +64,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SdlKeyMap.h"
+#include "platform/SdlX11Display.h"
 
 namespace corvane::platform {
 namespace {
@@ -170,7 +178,7 @@ class SdlPlatform final : public Platform {
     // drawing has gone offscreen for want of it, a box is written as without
     // a display (SDL would try, and fail, on every box, each time leaving
     // descriptors behind).
-    if (HaveDisplay() && EnsureVideo() && !offscreenVideo_) {
+    if (HaveDisplay() && EnsureVideo() && !offscreenVideo_ && !displayLost_) {
       SDL_MessageBoxButtonData buttons[2] = {};
       int buttonCount = 0;
       if (yesNo) {
@@ -253,6 +261,11 @@ class SdlPlatform final : public Platform {
     if (classEntry == classes_.end() || !EnsureVideo()) {
       return kNone;
     }
+    if (displayLost_) {
+      std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
+      std::fflush(stderr);
+      return kNone;
+    }
 
     const bool popup = (style & WS_POPUP) != 0;
     const bool fullscreen = popup && fullscreenMode_.has_value();
@@ -272,14 +285,22 @@ class SdlPlatform final : public Platform {
     const int top = y == kCwUseDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
 
     SetGlWindowAttributes();
+    // SDL tries a GL context of its own on the X server while it makes the
+    // first GL window; a refusal there shows again, and is reported, when the
+    // engine makes its context.
+    X11ErrorTrap trap;
     SDL_Window* sdlWindow =
         SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
+    trap.Failed(sdlWindow, nullptr, 0);
     if (sdlWindow == nullptr) {
       return kNone;
     }
     if (fullscreen) {
       SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
     }
+
+    // The X server going away closes the window instead of ending the process.
+    WatchX11Connection(sdlWindow, &displayLost_);
 
     const Handle handle = SDL_GetWindowID(sdlWindow);
     WindowRecord record;
@@ -423,8 +444,20 @@ class SdlPlatform final : public Platform {
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // An X server may refuse the context (an unusable GL driver): that is a
+    // context not made, not the end of the process.
+    X11ErrorTrap trap(record->sdlWindow);
     SDL_GLContext context = SDL_GL_CreateContext(record->sdlWindow);
     SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+    char refusal[96] = "";
+    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+      std::fprintf(stderr, "CorvaneEngine: the X server refused the GL context (%s)\n", refusal);
+      std::fflush(stderr);
+      if (context != nullptr) {
+        SDL_GL_DeleteContext(context);
+      }
+      return kNone;
+    }
     if (context == nullptr) {
       return kNone;
     }
@@ -446,7 +479,16 @@ class SdlPlatform final : public Platform {
     if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0) {
       return false;
     }
-    return SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    X11ErrorTrap trap(record->sdlWindow);
+    const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    char refusal[96] = "";
+    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+      std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
+      std::fflush(stderr);
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+      return false;
+    }
+    return made;
   }
 
   bool DeleteGlContext(Handle glContext) override {
@@ -466,7 +508,7 @@ class SdlPlatform final : public Platform {
       RestoreDisplayMode();
       return DISP_CHANGE_SUCCESSFUL;
     }
-    if (!EnsureVideo()) {
+    if (!EnsureVideo() || displayLost_) {
       return DISP_CHANGE_FAILED;
     }
     SDL_DisplayMode desktop = {};
@@ -678,6 +720,17 @@ class SdlPlatform final : public Platform {
     if (!videoReady_) {
       return;
     }
+    if (displayLost_) {
+      // Every window of the lost display is closed as its close button
+      // would; its events are gone with it.
+      if (!lossAnnounced_) {
+        lossAnnounced_ = true;
+        for (const auto& entry : windows_) {
+          Post(entry.first, WM_CLOSE, 0, 0);
+        }
+      }
+      return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       if (event.type == SDL_WINDOWEVENT) {
@@ -769,6 +822,8 @@ class SdlPlatform final : public Platform {
   }
 
   bool videoReady_ = false;
+  volatile bool displayLost_ = false;  // the X connection is gone (set by the X library's handler)
+  bool lossAnnounced_ = false;         // its windows have been told to close
   bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
   void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
   std::map<std::string, ClassRecord> classes_;
