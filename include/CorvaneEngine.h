@@ -38,6 +38,13 @@
  * is open, only the owner can close it (cvShutdown): a thread that ends
  * with its window open leaves the engine's window functions unusable for the
  * rest of the process.
+ *
+ * X servers: an X server that refuses the GL context makes InitCorvaneEngine
+ * return 0 with its "Can't Create A GL Rendering Context." box. An X server
+ * that goes away mid-run closes the window as its close button would
+ * (cvIsShutdown becomes 1 two frames later) and the process goes on, with
+ * its physics; no window can be opened after that (InitCorvaneEngine
+ * returns 0).
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H
