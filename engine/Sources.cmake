@@ -14,6 +14,7 @@ set(CORVANE_ENGINE_SOURCES
   draw/ShapeDrawing.cpp
   draw/SceneDrawing.cpp
   core/EngineState.cpp
+  core/CallingThreads.cpp
   core/Diagnostics.cpp)
 
 # The SDL2 backend of the platform layer, with the factory that makes it the
@@ -21,4 +22,5 @@ set(CORVANE_ENGINE_SOURCES
 set(CORVANE_PLATFORM_SDL_SOURCES
   platform/PlatformSdl.cpp
   platform/SdlKeyMap.cpp
+  platform/SdlX11Display.cpp
   platform/SdlBuildPlatform.cpp)

@@ -4,8 +4,7 @@
  * window.
  *
  * Flat C interface. Every argument is 32 bits by value (int32_t or float),
- * every result an int32_t. Call everything from one thread: the one that
- * called InitCorvaneEngine. The functions are grouped in the order a caller
+ * every result an int32_t. The functions are grouped in the order a caller
  * uses them, each with its ordinal (its number in the Windows DLL):
  *
  *   InitCorvaneEngine -> cvInitPhysics -> cvCreateGround -> spawns ->
@@ -22,6 +21,30 @@
  * says so (0, or -1 for a spawn), and one line naming the function and the
  * value goes to standard error. An object that a step carries beyond 1e8
  * along an axis stops there, at rest.
+ *
+ * Threads: the engine belongs to one thread, the one that called
+ * InitCorvaneEngine (before any InitCorvaneEngine, the first thread that
+ * calls the engine at all). Call everything, physics included, on that
+ * thread. A call made on another thread is refused: nothing changes, one
+ * line naming the function, the calling thread and the owning thread (by
+ * the system's thread numbers, as Python's threading.get_native_id() gives
+ * them) goes to standard error, once per function and calling thread, and
+ * the result is the function's refusal value below (0, or -1 for a spawn);
+ * functions that always return 1 return 1, InitCorvaneEngine and cvShutdown
+ * return 0, and cvIsShutdown returns 1, so that a frame loop on the wrong
+ * thread ends at once. InitCorvaneEngine on another thread takes the engine
+ * over when its owner has no window open (before its first window, or after
+ * cvShutdown or a quit) and is not inside a call; while the owner's window
+ * is open, only the owner can close it (cvShutdown): a thread that ends
+ * with its window open leaves the engine's window functions unusable for the
+ * rest of the process.
+ *
+ * X servers: an X server that refuses the GL context makes InitCorvaneEngine
+ * return 0 with its "Can't Create A GL Rendering Context." box. An X server
+ * that goes away mid-run closes the window as its close button would
+ * (cvIsShutdown becomes 1 two frames later) and the process goes on, with
+ * its physics; no window can be opened after that (InitCorvaneEngine
+ * returns 0).
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H
@@ -116,6 +139,9 @@ CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
 CORVANE_API int32_t CORVANE_CALL cvRender(void);
 
 /* ---- Camera ---------------------------------------------------------------- */
+/* The view's up vector is (0, -1, 0). A camera that it cannot orient (a view along the y axis, or an eye on the
+ * point looked at) is drawn with z as up, or looking along (0, -6, -2), and the camera call that made it writes
+ * one line on standard error. */
 /* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z);
 

@@ -1,6 +1,14 @@
 // The 24 exported functions. Each one hands over to the subsystem that owns
 // it; nothing else of the engine is visible outside the library.
+//
+// Every export but the do-nothing cvCreateBox first checks its thread
+// (core/CallingThreads.h); a call made on a thread that does not own the
+// engine returns the value written in its refusal, which is the function's
+// own result for a refusal (0, or -1 for a spawn) or, where its result is
+// always 1, that 1; InitCorvaneEngine and cvShutdown return 0, and
+// cvIsShutdown 1, so that a loop on that thread waiting for the end ends.
 #include "CorvaneEngine.h"
+#include "core/CallingThreads.h"
 #include "draw/SceneDrawing.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
@@ -8,40 +16,116 @@
 
 using namespace corvane;
 
+namespace {
+
+// Does an export's work when the calling thread owns the engine; otherwise
+// returns the export's refusal value (the refusal has been reported).
+template <typename Work>
+int32_t OnOwnerThread(ExportGate& gate, int32_t refused, Work work) {
+  OwnerCall call;
+  if (!EnterCall(gate, call)) return refused;
+  return work();
+}
+
+}  // namespace
+
 extern "C" {
 
-CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void) { return window::InitEngine(); }
-CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x) { return physics::SetObjPosx(x); }
-CORVANE_API int32_t CORVANE_CALL cvShutdown(void) { return window::Shutdown(); }
-CORVANE_API int32_t CORVANE_CALL cvRender(void) { return window::Render(); }
-CORVANE_API int32_t CORVANE_CALL cvBeginScene(void) { return window::BeginScene(); }
+CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void) {
+  static ExportGate gate{"InitCorvaneEngine"};
+  OwnerCall call;
+  if (!ClaimEngine(gate, call)) return 0;
+  return window::InitEngine();
+}
+CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x) {
+  static ExportGate gate{"cvSetObjPosx"};
+  return OnOwnerThread(gate, 1, [&] { return physics::SetObjPosx(x); });
+}
+CORVANE_API int32_t CORVANE_CALL cvShutdown(void) {
+  static ExportGate gate{"cvShutdown"};
+  return OnOwnerThread(gate, 0, [&] { return window::Shutdown(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvRender(void) {
+  static ExportGate gate{"cvRender"};
+  return OnOwnerThread(gate, 0, [&] { return window::Render(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvBeginScene(void) {
+  static ExportGate gate{"cvBeginScene"};
+  return OnOwnerThread(gate, 1, [&] { return window::BeginScene(); });
+}
 CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
                                 float angle, float sx, float sy, float sz) {
-  return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
+  static ExportGate gate{"cvCreateObj"};
+  return OnOwnerThread(gate, -1, [&] { return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}}); });
 }
-CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause) { return physics::SimulationStep(pause); }
-CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void) { return physics::InitPhysics(); }
-CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void) { return draw::DrawObjs(); }
-CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z) { return window::SetCameraPos(x, y, z); }
-CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z) { return window::SetCameraLookAt(x, y, z); }
-CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz) { return window::IncCameraPos(dx, dy, dz); }
-CORVANE_API int32_t CORVANE_CALL cvDrawGround(void) { return draw::DrawGround(); }
+CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause) {
+  static ExportGate gate{"cvSimulationStep"};
+  return OnOwnerThread(gate, 0, [&] { return physics::SimulationStep(pause); });
+}
+CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void) {
+  static ExportGate gate{"cvInitPhysics"};
+  return OnOwnerThread(gate, 1, [&] { return physics::InitPhysics(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void) {
+  static ExportGate gate{"cvDrawObjs"};
+  return OnOwnerThread(gate, 1, [&] { return draw::DrawObjs(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z) {
+  static ExportGate gate{"cvSetCameraPos"};
+  return OnOwnerThread(gate, 0, [&] { return window::SetCameraPos(x, y, z); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z) {
+  static ExportGate gate{"cvSetCameraLookAt"};
+  return OnOwnerThread(gate, 0, [&] { return window::SetCameraLookAt(x, y, z); });
+}
+CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz) {
+  static ExportGate gate{"cvIncCameraPos"};
+  return OnOwnerThread(gate, 0, [&] { return window::IncCameraPos(dx, dy, dz); });
+}
+CORVANE_API int32_t CORVANE_CALL cvDrawGround(void) {
+  static ExportGate gate{"cvDrawGround"};
+  return OnOwnerThread(gate, 0, [&] { return draw::DrawGround(); });
+}
 CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz) {
-  return physics::AddForce(index, fx, fy, fz);
+  static ExportGate gate{"cvAddForce"};
+  return OnOwnerThread(gate, 0, [&] { return physics::AddForce(index, fx, fy, fz); });
 }
-CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b) { return draw::DSetColor(r, g, b); }
-CORVANE_API int32_t CORVANE_CALL cvIsShutdown(void) { return window::IsShutdown(); }
-CORVANE_API int32_t CORVANE_CALL cvSetObjPos(float x, float y, float z) { return physics::SetObjPos(x, y, z); }
+CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b) {
+  static ExportGate gate{"cvDSetColor"};
+  return OnOwnerThread(gate, 0, [&] { return draw::DSetColor(r, g, b); });
+}
+CORVANE_API int32_t CORVANE_CALL cvIsShutdown(void) {
+  static ExportGate gate{"cvIsShutdown"};
+  return OnOwnerThread(gate, 1, [&] { return window::IsShutdown(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSetObjPos(float x, float y, float z) {
+  static ExportGate gate{"cvSetObjPos"};
+  return OnOwnerThread(gate, 0, [&] { return physics::SetObjPos(x, y, z); });
+}
 CORVANE_API int32_t CORVANE_CALL cvSetObjRot(float ax, float ay, float az, float angle) {
-  return physics::SetObjRot(ax, ay, az, angle);
+  static ExportGate gate{"cvSetObjRot"};
+  return OnOwnerThread(gate, 0, [&] { return physics::SetObjRot(ax, ay, az, angle); });
 }
-CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz) { return physics::SetObjSize(sx, sy, sz); }
-CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape) { return physics::CreateObjEx(shape); }
-CORVANE_API int32_t CORVANE_CALL cvCreateGround(void) { return physics::CreateGround(); }
-CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density) { return physics::SetDensity(density); }
+CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz) {
+  static ExportGate gate{"cvSetObjSize"};
+  return OnOwnerThread(gate, 0, [&] { return physics::SetObjSize(sx, sy, sz); });
+}
+CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape) {
+  static ExportGate gate{"cvCreateObjEx"};
+  return OnOwnerThread(gate, -1, [&] { return physics::CreateObjEx(shape); });
+}
+CORVANE_API int32_t CORVANE_CALL cvCreateGround(void) {
+  static ExportGate gate{"cvCreateGround"};
+  return OnOwnerThread(gate, 1, [&] { return physics::CreateGround(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density) {
+  static ExportGate gate{"cvSetDensity"};
+  return OnOwnerThread(gate, 0, [&] { return physics::SetDensity(density); });
+}
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
-  return physics::AddForcex(ignored, fx, fy, fz);
+  static ExportGate gate{"cvAddForcex"};
+  return OnOwnerThread(gate, 0, [&] { return physics::AddForcex(ignored, fx, fy, fz); });
 }
 
 }  // extern "C"

@@ -208,6 +208,10 @@ class Platform {
 
   // Milliseconds since system start; wraps at 2^32.
   virtual std::uint32_t GetTickCount() = 0;
+
+  // The calling thread's number as the system shows it (debuggers, process
+  // listings, Python's threading.get_native_id()). Any thread may call it.
+  virtual std::uint64_t CurrentThreadId() = 0;
 };
 
 // Makes the SDL2 backend.

@@ -1,10 +1,11 @@
 // The SDL2 backend of the platform contract.
 //
 // Video: SDL's video subsystem starts on the first operation that needs it
-// (window creation, display modes). Without DISPLAY and WAYLAND_DISPLAY the
-// "offscreen" driver is used, which with Mesa's EGL still gives a real GL
-// context. Message boxes, class registration, the cursor counter, the quit
-// flag and the tick count work without video.
+// (window creation, display modes, a box to be shown on a display). Without
+// DISPLAY and WAYLAND_DISPLAY the "offscreen" driver is used, which with
+// Mesa's EGL still gives a real GL context. Written message boxes, class
+// registration, the cursor counter, the quit flag and the tick count work
+// without video.
 //
 // Handles: a window's handle is its SDL window ID. Device contexts and GL
 // contexts get numbers of their own from 0x10000000 up; the module handle and
@@ -30,11 +31,25 @@
 // missing from the record take the desktop mode's value. The accepted mode is
 // stored and applied to the next WS_POPUP window, which becomes fullscreen.
 //
+// X servers: an X error while the GL context is made (an unusable GL driver)
+// fails that step instead of ending the process, and the loss of the X
+// server closes every window as its close button would (WM_CLOSE). No window
+// is made after that (SDL keeps the dead connection, and a second one of its
+// own that the X library would end the process for if SDL's video were shut
+// down), and boxes are written as without a display.
+//
+// Presenting: a window of the offscreen driver has no screen, and SDL's swap
+// of it does nothing; SwapBuffers waits there until the GL has finished the
+// frame, so that frames cannot pile up inside the driver.
+//
 // Message boxes are modal SDL boxes; while one is open, events of the
 // backend's windows wait in SDL's queue and reach PeekMessage afterwards.
-// With CORVANE_DIALOG_ANSWER=yes|no, or with no display, the box is written to
-// standard error as one "CAPTION: TEXT" line instead.
+// With CORVANE_DIALOG_ANSWER=yes|no, with no display, or with a display that
+// cannot be opened (the drawing goes offscreen) or is gone, the box is written to
+// standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
+// A real box starts the video subsystem first, to learn which case holds.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -49,6 +64,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SdlKeyMap.h"
+#include "platform/SdlX11Display.h"
 
 namespace corvane::platform {
 namespace {
@@ -158,7 +174,11 @@ class SdlPlatform final : public Platform {
       return scripted[0] == 'y' ? IDYES : IDNO;
     }
 
-    if (HaveDisplay()) {
+    // A display that cannot be opened shows no boxes either: once the
+    // drawing has gone offscreen for want of it, a box is written as without
+    // a display (SDL would try, and fail, on every box, each time leaving
+    // descriptors behind).
+    if (HaveDisplay() && EnsureVideo() && !offscreenVideo_ && !displayLost_) {
       SDL_MessageBoxButtonData buttons[2] = {};
       int buttonCount = 0;
       if (yesNo) {
@@ -241,6 +261,11 @@ class SdlPlatform final : public Platform {
     if (classEntry == classes_.end() || !EnsureVideo()) {
       return kNone;
     }
+    if (displayLost_) {
+      std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
+      std::fflush(stderr);
+      return kNone;
+    }
 
     const bool popup = (style & WS_POPUP) != 0;
     const bool fullscreen = popup && fullscreenMode_.has_value();
@@ -260,14 +285,22 @@ class SdlPlatform final : public Platform {
     const int top = y == kCwUseDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
 
     SetGlWindowAttributes();
+    // SDL tries a GL context of its own on the X server while it makes the
+    // first GL window; a refusal there shows again, and is reported, when the
+    // engine makes its context.
+    X11ErrorTrap trap;
     SDL_Window* sdlWindow =
         SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
+    trap.Failed(sdlWindow, nullptr, 0);
     if (sdlWindow == nullptr) {
       return kNone;
     }
     if (fullscreen) {
       SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
     }
+
+    // The X server going away closes the window instead of ending the process.
+    WatchX11Connection(sdlWindow, &displayLost_);
 
     const Handle handle = SDL_GetWindowID(sdlWindow);
     WindowRecord record;
@@ -411,10 +444,25 @@ class SdlPlatform final : public Platform {
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // An X server may refuse the context (an unusable GL driver): that is a
+    // context not made, not the end of the process.
+    X11ErrorTrap trap(record->sdlWindow);
     SDL_GLContext context = SDL_GL_CreateContext(record->sdlWindow);
     SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+    char refusal[96] = "";
+    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+      std::fprintf(stderr, "CorvaneEngine: the X server refused the GL context (%s)\n", refusal);
+      std::fflush(stderr);
+      if (context != nullptr) {
+        SDL_GL_DeleteContext(context);
+      }
+      return kNone;
+    }
     if (context == nullptr) {
       return kNone;
+    }
+    if (glFinish_ == nullptr) {
+      glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     }
     const Handle handle = NextHandle();
     glContexts_.emplace(handle, context);
@@ -431,7 +479,16 @@ class SdlPlatform final : public Platform {
     if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0) {
       return false;
     }
-    return SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    X11ErrorTrap trap(record->sdlWindow);
+    const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    char refusal[96] = "";
+    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+      std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
+      std::fflush(stderr);
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+      return false;
+    }
+    return made;
   }
 
   bool DeleteGlContext(Handle glContext) override {
@@ -451,7 +508,7 @@ class SdlPlatform final : public Platform {
       RestoreDisplayMode();
       return DISP_CHANGE_SUCCESSFUL;
     }
-    if (!EnsureVideo()) {
+    if (!EnsureVideo() || displayLost_) {
       return DISP_CHANGE_FAILED;
     }
     SDL_DisplayMode desktop = {};
@@ -537,10 +594,18 @@ class SdlPlatform final : public Platform {
     return procedure(message.window, message.message, message.wParam, message.lParam);
   }
 
+  // An offscreen window has no screen to present to: its swap neither
+  // flushes nor waits, so the GL would keep every frame's commands queued
+  // and the process would grow by each frame's drawing, without end.
+  // Presenting one therefore waits until the GL has finished the frame, as a
+  // display's swap holds a caller back that draws faster than it shows.
   bool SwapBuffers(Handle deviceContext) override {
     WindowRecord* record = WindowOfDc(deviceContext);
     if (record == nullptr || record->pixelFormat == 0) {
       return false;
+    }
+    if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
+      glFinish_();
     }
     SDL_GL_SwapWindow(record->sdlWindow);
     return true;
@@ -555,6 +620,8 @@ class SdlPlatform final : public Platform {
                               static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(milliseconds);
   }
+
+  std::uint64_t CurrentThreadId() override { return static_cast<std::uint64_t>(gettid()); }
 
  private:
   static void WriteBoxLine(const char* caption, const char* text) {
@@ -610,6 +677,8 @@ class SdlPlatform final : public Platform {
       }
     }
     videoReady_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreenVideo_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
     SDL_StopTextInput();
     ApplyCursor();
     return true;
@@ -649,6 +718,17 @@ class SdlPlatform final : public Platform {
 
   void DrainSdlEvents() {
     if (!videoReady_) {
+      return;
+    }
+    if (displayLost_) {
+      // Every window of the lost display is closed as its close button
+      // would; its events are gone with it.
+      if (!lossAnnounced_) {
+        lossAnnounced_ = true;
+        for (const auto& entry : windows_) {
+          Post(entry.first, WM_CLOSE, 0, 0);
+        }
+      }
       return;
     }
     SDL_Event event;
@@ -742,6 +822,10 @@ class SdlPlatform final : public Platform {
   }
 
   bool videoReady_ = false;
+  volatile bool displayLost_ = false;  // the X connection is gone (set by the X library's handler)
+  bool lossAnnounced_ = false;         // its windows have been told to close
+  bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
+  void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
   std::map<std::string, ClassRecord> classes_;
   std::map<Handle, WindowRecord> windows_;
   std::map<Handle, Handle> deviceContexts_;  // device context -> window

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "draw/DrawingState.h"
@@ -23,6 +25,53 @@ constexpr int kHeight = 480;
 constexpr int kBits = 16;
 constexpr std::uint32_t kFpsWindowMs = 1000;
 
+// The view's up vector: negative y.
+constexpr double kUp[3] = {0.0, -1.0, 0.0};
+// Where the view has no direction of its own (the eye is the point looked
+// at), it looks the way the start-up camera looks, from (0, 6, 2) at the
+// origin; where the direction runs along the up vector, z is up instead.
+constexpr double kFallbackDirection[3] = {0.0, -6.0, -2.0};
+constexpr double kFallbackUp[3] = {0.0, 0.0, 1.0};
+// A direction within this angle (radians) of the up vector counts as along it.
+constexpr double kParallelLimit = 1e-6;
+
+enum class ViewFault { kNone, kNoDirection, kAlongUp };
+
+ViewFault FaultOf(const Camera& camera) {
+  const double d[3] = {double(camera.lookAt.x) - double(camera.eye.x), double(camera.lookAt.y) - double(camera.eye.y),
+                       double(camera.lookAt.z) - double(camera.eye.z)};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (length == 0.0) return ViewFault::kNoDirection;
+  // The part of the direction across the up vector (0, -1, 0).
+  const double across = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+  return across <= kParallelLimit * length ? ViewFault::kAlongUp : ViewFault::kNone;
+}
+
+// Says once per change of camera that the view it gives is degenerate, and
+// what is drawn instead.
+void CheckView(const char* exportName, const Camera& before) {
+  const Camera& camera = Engine().frame.camera;
+  const bool changed = std::memcmp(&before, &camera, sizeof camera) != 0;
+  const ViewFault fault = FaultOf(camera);
+  if (!changed || fault == ViewFault::kNone) return;
+  const Vec3& e = camera.eye;
+  const Vec3& c = camera.lookAt;
+  if (fault == ViewFault::kNoDirection) {
+    std::fprintf(stderr,
+                 "%s: the eye (%g, %g, %g) is the point looked at, which gives no view; drawing the view along "
+                 "(%g, %g, %g) instead\n",
+                 exportName, double(e.x), double(e.y), double(e.z), kFallbackDirection[0], kFallbackDirection[1],
+                 kFallbackDirection[2]);
+  } else {
+    std::fprintf(stderr,
+                 "%s: the view from (%g, %g, %g) to (%g, %g, %g) runs along the up vector (%g, %g, %g), which "
+                 "gives no view; drawing it with (%g, %g, %g) as up instead\n",
+                 exportName, double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), kUp[0],
+                 kUp[1], kUp[2], kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]);
+  }
+  std::fflush(stderr);
+}
+
 void ToggleFullscreen() {
   EngineState& state = Engine();
   state.window.keyDown[VK_F1] = 0;
@@ -32,6 +81,26 @@ void ToggleFullscreen() {
 }
 
 }  // namespace
+
+View ViewOf(const Camera& camera) {
+  View view;
+  const Vec3& e = camera.eye;
+  const Vec3& c = camera.lookAt;
+  view.eye = {e.x, e.y, e.z};
+  view.center = {c.x, c.y, c.z};
+  view.up = {kUp[0], kUp[1], kUp[2]};
+  switch (FaultOf(camera)) {
+    case ViewFault::kNone:
+      break;
+    case ViewFault::kNoDirection:
+      for (int i = 0; i < 3; ++i) view.center[i] = view.eye[i] + kFallbackDirection[i];
+      break;
+    case ViewFault::kAlongUp:
+      view.up = {kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]};
+      break;
+  }
+  return view;
+}
 
 std::int32_t InitEngine() {
   EngineState& state = Engine();
@@ -67,9 +136,9 @@ std::int32_t BeginScene() {
   glEnable(GL_LIGHTING);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const Camera& camera = state.frame.camera;
-  gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.lookAt.x, camera.lookAt.y, camera.lookAt.z, 0.0,
-            -1.0, 0.0);
+  const View view = ViewOf(state.frame.camera);
+  gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.center[0], view.center[1], view.center[2], view.up[0],
+            view.up[1], view.up[2]);
   return 1;
 }
 
@@ -145,15 +214,23 @@ std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3& po
 }  // namespace
 
 std::int32_t SetCameraPos(float x, float y, float z) {
-  return StoreCameraPoint("cvSetCameraPos", "eye point", Engine().frame.camera.eye, x, y, z);
+  const Camera before = Engine().frame.camera;
+  const std::int32_t result = StoreCameraPoint("cvSetCameraPos", "eye point", Engine().frame.camera.eye, x, y, z);
+  CheckView("cvSetCameraPos", before);
+  return result;
 }
 
 std::int32_t SetCameraLookAt(float x, float y, float z) {
-  return StoreCameraPoint("cvSetCameraLookAt", "look-at point", Engine().frame.camera.lookAt, x, y, z);
+  const Camera before = Engine().frame.camera;
+  const std::int32_t result =
+      StoreCameraPoint("cvSetCameraLookAt", "look-at point", Engine().frame.camera.lookAt, x, y, z);
+  CheckView("cvSetCameraLookAt", before);
+  return result;
 }
 
 std::int32_t IncCameraPos(float dx, float dy, float dz) {
   EngineState& state = Engine();
+  const Camera before = state.frame.camera;
   Vec3& eye = state.frame.camera.eye;
   const double scale = static_cast<double>(state.frame.clock.elapsedMs) / 10000.0;
   const Vec3 moved{static_cast<float>(eye.x + dx * scale), static_cast<float>(eye.y + dy * scale),
@@ -161,6 +238,7 @@ std::int32_t IncCameraPos(float dx, float dy, float dz) {
   const bool ok = AllFinite(moved.x, moved.y, moved.z);
   if (ok) eye = moved;
   Trace("Campos3 x%fy%fz%f c2-%f ms-%f", double(eye.x), double(dy), double(dz), double(eye.z), scale);
+  CheckView("cvIncCameraPos", before);
   if (!ok) {
     Refuse("cvIncCameraPos", "rates (%g, %g, %g) would move the eye point to a value that is not finite", double(dx),
            double(dy), double(dz));

@@ -2,9 +2,23 @@
 // the quit and shutdown states, the fullscreen toggle and the camera.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/EngineState.h"
+
 namespace corvane::window {
+
+// What cvBeginScene hands to gluLookAt: the camera's eye and look-at point
+// with the up vector (0, -1, 0); where those give no view (the eye is the
+// point looked at, or the direction runs along the up vector), the fallback
+// that still shows the scene.
+struct View {
+  std::array<double, 3> eye;
+  std::array<double, 3> center;
+  std::array<double, 3> up;
+};
+View ViewOf(const Camera& camera);
 
 std::int32_t InitEngine();
 std::int32_t BeginScene();

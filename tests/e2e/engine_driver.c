@@ -3,8 +3,10 @@
  * drawing each frame it reads the back buffer and reports on standard error
  * how many pixels are lit yellow, so a test can see that objects draw.
  *
- *   engine_driver SCENE MAX_FRAMES
+ *   engine_driver SCENE MAX_FRAMES [again]
  *   SCENE: boxes | spheres | mixed
+ *   again: once the run has ended, a second run (InitCorvaneEngine and
+ *   frames) in the same process.
  */
 #include <GL/gl.h>
 #include <stdio.h>
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   const char* scene = argc > 1 ? argv[1] : "boxes";
   const long maxFrames = argc > 2 ? atol(argv[2]) : 100000;
 
-  const int opened = InitCorvaneEngine();
+  const int runs = argc > 3 && strcmp(argv[3], "again") == 0 ? 2 : 1;
+  int opened = InitCorvaneEngine();
   fprintf(stderr, "driver: window %d\n", opened);
   cvInitPhysics();
   cvCreateGround();
@@ -43,19 +46,25 @@ int main(int argc, char** argv) {
   }
   fflush(stdout);
 
-  long frame = 0;
-  while (!cvIsShutdown() && frame < maxFrames) {
-    cvBeginScene();
-    cvDrawGround();
-    cvDrawObjs();
-    const int yellow = CountYellow();
-    if (frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
-    cvRender();
-    cvSimulationStep(0);
-    cvSimulationStep(0);
-    ++frame;
+  for (int run = 1; run <= runs; ++run) {
+    if (run > 1) {
+      opened = InitCorvaneEngine();
+      fprintf(stderr, "driver: run %d window %d\n", run, opened);
+    }
+    long frame = 0;
+    while (!cvIsShutdown() && frame < maxFrames) {
+      cvBeginScene();
+      cvDrawGround();
+      cvDrawObjs();
+      const int yellow = CountYellow();
+      if (frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
+      cvRender();
+      cvSimulationStep(0);
+      cvSimulationStep(0);
+      ++frame;
+    }
+    fprintf(stderr, "driver: ended after %ld frames, shutdown %d\n", frame, cvIsShutdown());
+    cvShutdown();
   }
-  fprintf(stderr, "driver: ended after %ld frames, shutdown %d\n", frame, cvIsShutdown());
-  cvShutdown();
   return 0;
 }

@@ -3,6 +3,7 @@
 // which lets the tests push synthetic SDL events at the backend's windows.
 #include <GL/gl.h>
 #include <SDL.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,6 +159,44 @@ TEST_F(HeadlessPlatform, ScriptedAnswerWinsOverADisplay) {
   const std::string line = "ERROR: Program Will Now Close.\n";
   ASSERT_GE(err.size(), line.size());
   EXPECT_EQ(err.substr(err.size() - line.size()), line);
+  unsetenv("DISPLAY");
+}
+
+// Open descriptors of this process.
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDescriptors) {
+  setenv("DISPLAY", ":31999", 1);
+  // The first box learns that the display cannot be used (and says so).
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                            MB_YESNO | MB_ICONQUESTION),
+            IDNO);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CorvaneEngine: cannot open the display :31999 ("), std::string::npos) << err;
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+
+  const int before = OpenDescriptors();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 1000; ++i) {
+    const bool question = i % 2 == 0;
+    const int answer = question ? os().MessageBox(kNone, "Use Windowed Mode Instead?", "Ostrik GL", MB_YESNO)
+                                : os().MessageBox(kNone, "SetPosObject x1.000000", "Info", MB_OK);
+    ASSERT_EQ(answer, question ? IDNO : IDOK) << "box " << i;
+  }
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(OpenDescriptors(), before) << "descriptors after 1000 boxes";
+  // Every box is one written line, and nothing else is said.
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += "Ostrik GL: Use Windowed Mode Instead?\nInfo: SetPosObject x1.000000\n";
+  EXPECT_EQ(err, expected);
   unsetenv("DISPLAY");
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/CallingThreads.h"
 #include "core/EngineState.h"
 #include "physics/PhysicsScene.h"
 
@@ -14,6 +15,7 @@ void ResetEngine(platform::Platform* platform) {
   auto fresh = std::make_unique<EngineState>();
   fresh->platform = platform;
   Engine() = *fresh;
+  ForgetOwner();
 }
 
 }  // namespace corvane::testing

@@ -1,5 +1,7 @@
 #include "ScriptedPlatform.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace corvane::testing {
@@ -224,5 +226,7 @@ bool ScriptedPlatform::SwapBuffers(Handle deviceContext) {
 }
 
 std::uint32_t ScriptedPlatform::GetTickCount() { return ticks; }
+
+std::uint64_t ScriptedPlatform::CurrentThreadId() { return static_cast<std::uint64_t>(gettid()); }
 
 }  // namespace corvane::testing

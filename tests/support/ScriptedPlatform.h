@@ -93,6 +93,8 @@ class ScriptedPlatform : public platform::Platform {
   std::intptr_t DispatchMessage(const platform::Message& message) override;
   bool SwapBuffers(platform::Handle deviceContext) override;
   std::uint32_t GetTickCount() override;
+  // The system's number of the calling thread; not recorded as a call.
+  std::uint64_t CurrentThreadId() override;
 
   // The last pixel-format request and display mode seen.
   platform::PixelFormatRequest lastPixelFormat;
