@@ -15,6 +15,18 @@ constexpr int kObjectCapacity = 10000;
 constexpr int kGeometriesPerSlot = 3;
 constexpr int kKeyCount = 256;
 
+// The contact budget: the most contact joints one step makes. Once a step's
+// collision pass has made this many, it tests no further pairs in that step
+// (a pair that would pass the budget gets only the points left), and one
+// line on standard error, at most once a second, names the pairs left out.
+// No ordinary scene comes near it: a settled pile of 10000 boxes makes
+// about 40000 joints a step, the demo's pile about 5 per box. Objects
+// spawned on top of each other overlap pairwise, and without a bound 2000
+// of them asked for 16 million joints and gigabytes in one step; with it
+// a step holds at most this many joints (about 200 MB of joints and
+// solver rows) and the objects are pushed apart over the following steps.
+constexpr std::int32_t kContactBudget = 100000;
+
 // The 32-bit shape code of a spawn.
 enum ShapeType : std::int32_t { kShapeBox = 0, kShapeSphere = 1, kShapeCapsule = 2 };
 
@@ -68,6 +80,16 @@ struct EngineState {
     dSpaceID space = nullptr;
     dJointGroupID contactGroup = nullptr;
     bool reportHooksInstalled = false;
+    // The contact budget (physics/PhysicsScene.h): joints made and pairs
+    // left untested by the collision pass of the current step, and when the
+    // last note about a clipped step went out (monotonic nanoseconds; -1
+    // for never).
+    std::int32_t contactBudget = kContactBudget;  // tests may lower it
+    std::int32_t contactsThisStep = 0;
+    std::int32_t clippedPairsThisStep = 0;
+    std::int64_t lastClipNoteNs = -1;
+    // Ground planes added to the current world.
+    std::int32_t groundPlanes = 0;
   } physics;
 
   struct ObjectTable {
