@@ -19,12 +19,13 @@ constexpr int kKeyCount = 256;
 // collision pass has made this many, it tests no further pairs in that step
 // (a pair that would pass the budget gets only the points left), and one
 // line on standard error, at most once a second, names the pairs left out.
-// No ordinary scene comes near it: a settled pile of 10000 boxes makes
-// about 40000 joints a step, the demo's pile about 5 per box. Objects
-// spawned on top of each other overlap pairwise, and without a bound 2000
-// of them asked for 16 million joints and gigabytes in one step; with it
-// a step holds at most this many joints (about 200 MB of joints and
-// solver rows) and the objects are pushed apart over the following steps.
+// No ordinary scene comes near it: 10000 boxes lying in touching layers
+// make about 57000 joints a step, the demo's pile about 4 per box. Objects
+// spawned on top of each other overlap pairwise: without a bound 2000 of
+// them asked for 16 million joints and gigabytes in one step; with it a
+// step of them peaks near 130 MB and the objects are pushed apart over the
+// following steps. The solver's time grows with the joints, so the budget
+// is not much larger than the densest ordinary scene needs.
 constexpr std::int32_t kContactBudget = 100000;
 
 // The 32-bit shape code of a spawn.

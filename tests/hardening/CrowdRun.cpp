@@ -1,8 +1,11 @@
-// corvane_crowd_run SHAPE COUNT STEPS LATER: one crowded spawn in a process
+// corvane_crowd_run SHAPE COUNT STEPS LATER [HEADROOM_MB]: one crowded spawn in a process
 // of its own, so that its peak memory is its own. Spawns COUNT objects of
 // SHAPE (box, sphere or capsule, the demo's sizes) all at one point above
 // the ground through the exports, makes STEPS steps and then LATER more,
-// and writes one report line per step and a summary to standard output:
+// and writes one report line per step and a summary to standard output.
+// With HEADROOM_MB the process's address space is limited, once the objects
+// are spawned, to what it uses then plus that many megabytes.
+//
 //
 //   step N contacts C clipped P
 //   peak-kb K          (the process's peak resident size after STEPS steps)
@@ -31,6 +34,19 @@ int ShapeCode(const std::string& name) {
   return CV_SHAPE_BOX;
 }
 
+// The process's address space now, from /proc/self/status.
+long VirtualKb() {
+  FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::strtol(line + 7, nullptr, 10);
+  }
+  std::fclose(file);
+  return kb;
+}
+
 long PeakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -40,8 +56,8 @@ long PeakKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s box|sphere|capsule COUNT STEPS LATER\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s box|sphere|capsule COUNT STEPS LATER [HEADROOM_MB]\n", argv[0]);
     return 2;
   }
   const int shape = ShapeCode(argv[1]);
@@ -66,11 +82,17 @@ int main(int argc, char** argv) {
     if (cvCreateObjEx(shape) < 0) return 3;
   }
 
+  if (argc == 6) {
+    const rlim_t limit = static_cast<rlim_t>(VirtualKb() + std::atol(argv[5]) * 1024) * 1024;
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) return 2;
+  }
+
   const corvane::EngineState::PhysicsScene& scene = corvane::Engine().physics;
-  const int pause = std::getenv("CROWD_PAUSE") != nullptr ? 1 : 0;
   for (int i = 1; i <= steps; ++i) {
-    cvSimulationStep(pause);
-    std::fprintf(report, "step %d contacts %d clipped %d\n", i, scene.contactsThisStep, scene.clippedPairsThisStep);
+    const int result = cvSimulationStep(0);
+    std::fprintf(report, "step %d result %d contacts %d clipped %d\n", i, result, scene.contactsThisStep,
+                 scene.clippedPairsThisStep);
     std::fflush(report);
   }
   std::fprintf(report, "peak-kb %ld\n", PeakKb());
