@@ -26,16 +26,18 @@
  * Limits of the physics world. A step makes at most 100000 contact joints
  * (up to 8 for each pair of touching objects); once a step has made that
  * many it tests no further pairs and writes one line on standard error, at
- * most once a second, with the number of pairs left out. Ordinary scenes
- * stay far below it (a settled pile of 10000 boxes about 57000, the demo's
- * pile about 4 per box) and step exactly as without it; it bounds objects
- * spawned on top of each other, whose every pair overlaps (2000 boxes at
- * one point asked for 16 million joints and several GB in one step; now a
- * step of them needs about 130 MB and the objects are pushed apart over the
- * following steps, slowly, at the contact correction speed of 0.1). When
- * the physics library cannot get memory, the step returns 0 with a line on
- * standard error if only the solver's block failed; for any other block
- * the process ends (abort) after one line naming the function. The contact
+ * most once a second, with the number of pairs left out. Why 100000: the
+ * densest ordinary scene, 10000 boxes lying in touching layers, makes about
+ * 57000 (the demo's pile about 4 per box), so ordinary scenes step exactly
+ * as without a budget; and the solver's time and memory grow with the
+ * joints, so a step of objects spawned on top of each other, whose every
+ * pair overlaps, stays at a few seconds and near 130 MB for the process
+ * (2000 boxes at one point asked for 16 million joints and 3.3 GB before;
+ * 10000 peak near 150 MB). Such objects are then pushed apart over the
+ * following steps, slowly: overlaps are corrected at 0.1 a second. When
+ * the physics library cannot get memory, a step whose solver block failed
+ * returns 0 with a line on standard error; any other failed allocation
+ * ends the process (abort) after one line naming the function. The contact
  * softness is fixed, so one contact point carries only about 6 of mass: a
  * unit box lying on a face rests up to a mass of about 25 and a sphere up
  * to about 6 (density 0.5, the default, is far below); heavier objects

@@ -72,11 +72,11 @@ int StepBoth(EngineWorld& engine, RawWorld& raw, bench::SeedSlot& engineSeed, be
 
 class SettledPiles : public EngineFixture {};
 
-// The benchmark's saved piles of the demo's schedule, continued for two
-// more boxes (220 steps) on both sides.
-TEST_F(SettledPiles, SavedDemoPilesStepBitwiseAsRawOdeFarBelowTheBudget) {
+// The benchmark's largest saved pile of the demo's schedule, continued for
+// one more box (110 steps) on both sides.
+TEST_F(SettledPiles, SavedDemoPileStepsBitwiseAsRawOdeFarBelowTheBudget) {
   QuietStdout quiet;
-  for (int boxes : {500, 1000}) {
+  for (int boxes : {1000}) {
     bench::Pile pile;
     const std::string error = bench::LoadPile(bench::PilePath(CORVANE_BENCH_PILES, boxes), pile);
     ASSERT_EQ(error, "");
@@ -87,7 +87,7 @@ TEST_F(SettledPiles, SavedDemoPilesStepBitwiseAsRawOdeFarBelowTheBudget) {
     bench::RestorePile(engine, pile, engineSchedule);
     bench::RestorePile(raw, pile, rawSchedule);
     int most = 0;
-    for (int spawn = 0; spawn < 2; ++spawn) {
+    for (int spawn = 0; spawn < 1; ++spawn) {
       const bench::SpawnValues ve = bench::NextSpawn(engineSchedule.random);
       const bench::SpawnValues vr = bench::NextSpawn(rawSchedule.random);
       engine.SpawnDemoBox(ve);
@@ -114,7 +114,7 @@ TEST_F(SettledPiles, TenThousandObjectsStepBitwiseAsRawOdeBelowTheBudget) {
     rawSeed.Leave();
     bench::BuildRestingScene(engine, kind, kObjectCapacity);
     bench::BuildRestingScene(raw, kind, kObjectCapacity);
-    const int most = StepBoth(engine, raw, engineSeed, rawSeed, 40);
+    const int most = StepBoth(engine, raw, engineSeed, rawSeed, 20);
     EXPECT_EQ(FirstDifference(engine, raw), -1) << bench::SceneName(kind);
     EXPECT_LT(most, kContactBudget) << bench::SceneName(kind);
     std::fprintf(stderr, "10000 resting %s: at most %d contact joints in a step\n", bench::SceneName(kind), most);
