@@ -88,7 +88,7 @@ CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 /* 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th). */
 CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
-/* 8. Finds contacts (at most 100000 joints a step, see above) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
+/* 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
 
 /* ---- Spawning and forces --------------------------------------------------- */

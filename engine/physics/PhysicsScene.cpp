@@ -34,8 +34,8 @@ const char* gPhysicsCaller = "CorvaneEngine";
 // process with one line saying so, where ODE would go on with a null
 // pointer and crash somewhere inside itself.
 [[noreturn]] void OutOfMemory(dsizeint size) {
-  std::fprintf(stderr, "%s: out of memory: the physics library could not get %zu bytes; ending the process\n",
-               gPhysicsCaller, static_cast<std::size_t>(size));
+  std::fprintf(stderr, "%s: out of memory: the physics library could not get %.0f bytes; ending the process\n",
+               gPhysicsCaller, static_cast<double>(size));
   std::fflush(stderr);
   std::abort();
 }

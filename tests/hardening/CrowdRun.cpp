@@ -10,6 +10,7 @@
 //   step N contacts C clipped P
 //   peak-kb K          (the process's peak resident size after STEPS steps)
 //   clear-after S      (the first later step that left no pair untested, or -1)
+//   last-clipped P     (the pairs the last step left untested)
 //   spread D           (the largest distance of an object from the spawn point)
 //   done
 //
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     const double d = std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY) + (p[2] - kZ) * (p[2] - kZ));
     if (d > spread) spread = d;
   }
-  std::fprintf(report, "clear-after %d\nspread %g\ndone\n", clearAfter, spread);
+  std::fprintf(report, "clear-after %d\nlast-clipped %d\nspread %g\ndone\n", clearAfter, scene.clippedPairsThisStep,
+               spread);
   std::fclose(report);
   return 0;
 }

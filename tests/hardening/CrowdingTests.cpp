@@ -45,8 +45,10 @@ std::string Slurp(const std::string& path) {
 
 // Runs corvane_crowd_run with `args` under an address-space limit.
 ChildRun RunCrowd(const std::vector<std::string>& args, rlim_t addressSpaceBytes) {
-  const std::string outPath = ::testing::TempDir() + "crowd-out.txt";
-  const std::string errPath = ::testing::TempDir() + "crowd-err.txt";
+  // Cases may run side by side in processes of their own.
+  const std::string stem = ::testing::TempDir() + "crowd-" + std::to_string(getpid());
+  const std::string outPath = stem + "-out.txt";
+  const std::string errPath = stem + "-err.txt";
   const pid_t pid = fork();
   if (pid == 0) {
     const rlimit limit{addressSpaceBytes, addressSpaceBytes};
@@ -69,6 +71,8 @@ ChildRun RunCrowd(const std::vector<std::string>& args, rlim_t addressSpaceBytes
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
   return run;
 }
 
