@@ -23,6 +23,23 @@
 
 #include "core/EngineState.h"
 
+// Under AddressSanitizer the runtime reserves terabytes of address space
+// for its shadow memory and inflates the resident size, and its allocator
+// stops the process itself when memory runs out: there the cases run
+// without the address-space limit and the byte bounds, and the
+// out-of-memory paths are not reachable.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 struct ChildRun {
@@ -123,7 +140,7 @@ class Crowding : public ::testing::TestWithParam<CrowdCase> {};
 
 TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
   const CrowdCase c = GetParam();
-  const ChildRun run = RunCrowd({c.shape, std::to_string(c.count), "3", "0"}, kOneGiB);
+  const ChildRun run = RunCrowd({c.shape, std::to_string(c.count), "3", "0"}, kSanitized ? RLIM_INFINITY : kOneGiB);
   ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.err;
   const Report r = Parse(run.out);
   ASSERT_TRUE(r.done) << run.out;
@@ -136,7 +153,7 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
     EXPECT_GE(static_cast<long>(s.clipped), static_cast<long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
   }
   EXPECT_GT(r.peakKb, 0);
-  EXPECT_LT(r.peakKb, kPeakBoundKb);
+  if (!kSanitized) EXPECT_LT(r.peakKb, kPeakBoundKb);
   // One line per second at most, naming the pairs left out.
   EXPECT_GE(CountOf(run.err, "cvSimulationStep: contact budget of 100000 joints reached: "), 1) << run.err;
   EXPECT_LE(CountOf(run.err, "\n"), 3) << run.err;
@@ -155,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
 // ends the process with one line; with more, only the solver's block fails
 // and the step says so and returns 0, the process going on.
 TEST(CrowdingOutOfMemory, EndsWithOneLineOrRefusesTheStepButNeverCrashes) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process itself when memory runs out";
   {
     const ChildRun run = RunCrowd({"box", "2000", "1", "0", "4"}, RLIM_INFINITY);
     EXPECT_EQ(run.signal, SIGABRT) << "exit " << run.exitCode << "\n" << run.err;
