@@ -153,7 +153,9 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
     EXPECT_GE(static_cast<long>(s.clipped), static_cast<long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
   }
   EXPECT_GT(r.peakKb, 0);
-  if (!kSanitized) EXPECT_LT(r.peakKb, kPeakBoundKb);
+  if (!kSanitized) {
+    EXPECT_LT(r.peakKb, kPeakBoundKb);
+  }
   // One line per second at most, naming the pairs left out.
   EXPECT_GE(CountOf(run.err, "cvSimulationStep: contact budget of 100000 joints reached: "), 1) << run.err;
   EXPECT_LE(CountOf(run.err, "\n"), 3) << run.err;
