@@ -5,6 +5,11 @@
 // each call timed on its own. Both start from the same saved pile (Pile.h)
 // and end every window with bitwise equal bodies, which is checked.
 //
+// Large settled piles (the saved pile of 1000 and 10000 objects laid in
+// touching layers) are also stepped on both sides and compared bit for bit,
+// with the most contact joints an engine step made against the engine's
+// contact budget: the budget must never touch an ordinary scene.
+//
 // Figures: microseconds per step are the mean over a run's steps (spawns
 // included), median over the runs; the ratio is the median over every step
 // of engine time / raw time for that same step.
@@ -15,7 +20,9 @@
 #include "Bench.h"
 #include "Common.h"
 #include "Pile.h"
+#include "Scenes.h"
 #include "Worlds.h"
+#include "core/EngineState.h"
 
 namespace bench {
 
@@ -119,6 +126,58 @@ void PhysicsSection(const Options& options, std::vector<Row>& rows) {
                     Format("%.1f", r), Format("%.3f", stepRatio),
                     Format("one run of %ld steps (mean ratio %.3f); bodies %s, %s", engine.steps, e / r,
                            same ? "bitwise equal" : "DIFFER", pileCheck.c_str())});
+  }
+
+  // Large settled piles: bitwise equal, and how close to the contact budget.
+  {
+    std::string notes;
+    bool allSame = true;
+    int most = 0;
+    Pile pile;
+    const std::string error = LoadPile(PilePath(options.piles, 1000), pile);
+    if (error.empty()) {
+      Side engine(engineWorld);
+      Side raw(rawWorld);
+      RestorePile(engineWorld, pile, engine.schedule);
+      RestorePile(rawWorld, pile, raw.schedule);
+      for (int f = 0; f < kFramesPerSpawn; ++f) {
+        LockstepFrames(engine, raw, 1);
+        most = std::max(most, corvane::Engine().physics.contactsThisStep);
+      }
+      const bool same = SameBodies(engineWorld, rawWorld);
+      allSame = allSame && same;
+      notes += Format("pile of 1000, %ld steps: %s; ", engine.steps, same ? "bitwise equal" : "DIFFER");
+    } else {
+      notes += error + "; ";
+    }
+    for (SceneKind kind : {SceneKind::kBoxes, SceneKind::kMixed}) {
+      SeedSlot engineSeed;
+      SeedSlot rawSeed;
+      engineWorld.Create();
+      engineSeed.Leave();
+      rawWorld.Create();
+      rawSeed.Leave();
+      BuildRestingScene(engineWorld, kind, 10000);
+      BuildRestingScene(rawWorld, kind, 10000);
+      const int steps = options.quick ? 5 : 20;
+      for (int i = 0; i < steps; ++i) {
+        engineSeed.Enter();
+        engineWorld.Step();
+        engineSeed.Leave();
+        most = std::max(most, corvane::Engine().physics.contactsThisStep);
+        rawSeed.Enter();
+        rawWorld.Step();
+        rawSeed.Leave();
+      }
+      const bool same = SameBodies(engineWorld, rawWorld);
+      allSame = allSame && same;
+      notes += Format("10000 resting %s, %d steps: %s; ", SceneName(kind), steps, same ? "bitwise equal" : "DIFFER");
+    }
+    Progress("physics settled piles: %s most joints in a step %d (budget %d)", allSame ? "bitwise equal," : "DIFFER,",
+             most, corvane::kContactBudget);
+    rows.push_back({"physics", "settled piles, most contact joints a step", Format("%d", most), "-",
+                    Format("%.3f", static_cast<double>(most) / corvane::kContactBudget),
+                    notes + Format("ratio column: part of the contact budget of %d", corvane::kContactBudget)});
   }
 
   const int counts[] = {100, 250, 500};

@@ -1,6 +1,7 @@
 #include "Worlds.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "CorvaneEngine.h"
@@ -106,6 +107,25 @@ void RawNearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
 
 constexpr int kTableSize = 10000;
 
+// The engine's working memory for the world step: the C library's, and a
+// block that cannot be had makes the step fail rather than the process.
+void* StepAlloc(dsizeint size) { return std::malloc(size); }
+void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
+  void* moved = std::realloc(block, smallerSize);
+  return moved != nullptr ? moved : block;
+}
+void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
+const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
+                                                    &StepFree};
+
+// Released objects wake the bodies whose geometries overlap theirs.
+void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
+  for (dGeomID geometry : {a, b}) {
+    dBodyID body = dGeomGetBody(geometry);
+    if (body != nullptr && body != released && !dBodyIsEnabled(body)) dBodyEnable(body);
+  }
+}
+
 }  // namespace
 
 RawWorld::RawWorld() : slots_(kTableSize) {}
@@ -131,6 +151,7 @@ void RawWorld::Create() {
   world_ = dWorldCreate();
   space_ = dHashSpaceCreate(nullptr);
   contactGroup_ = dJointGroupCreate(0);
+  dWorldSetStepMemoryManager(world_, &kStepMemory);
   dWorldSetGravity(world_, 0, 0, dReal(-1.5F));
   dWorldSetCFM(world_, dReal(0.00001F));
   dWorldSetAutoDisableFlag(world_, 1);
@@ -163,6 +184,8 @@ int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, flo
   } else {
     index = cursor_;
     cursor_ = (cursor_ + 1) % fill_;
+    dSpaceCollide2(slots_[static_cast<std::size_t>(index)].geometry, reinterpret_cast<dGeomID>(space_),
+                   slots_[static_cast<std::size_t>(index)].body, &WakeBodyOfPair);
     dBodyDestroy(slots_[static_cast<std::size_t>(index)].body);
     dGeomDestroy(slots_[static_cast<std::size_t>(index)].geometry);
   }

@@ -45,6 +45,27 @@
  * (cvIsShutdown becomes 1 two frames later) and the process goes on, with
  * its physics; no window can be opened after that (InitCorvaneEngine
  * returns 0).
+ *
+ * Limits of the physics world. A step makes at most 100000 contact joints
+ * (up to 8 for each pair of touching objects); once a step has made that
+ * many it tests no further pairs and writes one line on standard error, at
+ * most once a second, with the number of pairs left out. Why 100000: the
+ * densest ordinary scene, 10000 boxes lying in touching layers, makes about
+ * 57000 (the demo's pile about 4 per box), so ordinary scenes step exactly
+ * as without a budget; and the solver's time and memory grow with the
+ * joints, so a step of objects spawned on top of each other, whose every
+ * pair overlaps, stays at a few seconds and near 130 MB for the process
+ * (2000 boxes at one point asked for 16 million joints and 3.3 GB before;
+ * 10000 peak near 150 MB). Such objects are then pushed apart over the
+ * following steps, slowly: overlaps are corrected at 0.1 a second. When
+ * the physics library cannot get memory, a step whose solver block failed
+ * returns 0 with a line on standard error; any other failed allocation
+ * ends the process (abort) after one line naming the function. The contact
+ * softness is fixed, so one contact point carries only about 6 of mass: a
+ * unit box lying on a face rests up to a mass of about 25 and a sphere up
+ * to about 6 (density 0.5, the default, is far below); heavier objects
+ * sink slowly through the ground (a unit box of mass 1000 sank 60 in 1000
+ * steps).
  */
 #ifndef CORVANE_ENGINE_H
 #define CORVANE_ENGINE_H
@@ -87,10 +108,10 @@ CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void);
 /* 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. */
 CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 
-/* 22. Adds a ground plane z = 0 to the world; always 1. */
+/* 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th). */
 CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
-/* 8. Finds contacts and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics). */
+/* 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
 
 /* ---- Spawning and forces --------------------------------------------------- */
@@ -109,14 +130,14 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz);
 /* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape);
 
-/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. */
+/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay,
                                              float az, float angle, float sx, float sy, float sz);
 
-/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step; 1, or 0 when refused. */
+/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz);
 
-/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument; 1, or 0 when refused. */
+/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz);
 
 /* ---- Frame cycle ----------------------------------------------------------- */

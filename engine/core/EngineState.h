@@ -17,6 +17,19 @@ static_assert(kObjectCapacity == CV_OBJECT_CAPACITY, "the table holds what the h
 constexpr int kGeometriesPerSlot = 3;
 constexpr int kKeyCount = 256;
 
+// The contact budget: the most contact joints one step makes. Once a step's
+// collision pass has made this many, it tests no further pairs in that step
+// (a pair that would pass the budget gets only the points left), and one
+// line on standard error, at most once a second, names the pairs left out.
+// No ordinary scene comes near it: 10000 boxes lying in touching layers
+// make about 57000 joints a step, the demo's pile about 4 per box. Objects
+// spawned on top of each other overlap pairwise: without a bound 2000 of
+// them asked for 16 million joints and gigabytes in one step; with it a
+// step of them peaks near 130 MB and the objects are pushed apart over the
+// following steps. The solver's time grows with the joints, so the budget
+// is not much larger than the densest ordinary scene needs.
+constexpr std::int32_t kContactBudget = 100000;
+
 // The 32-bit shape code of a spawn.
 enum ShapeType : std::int32_t { kShapeBox = 0, kShapeSphere = 1, kShapeCapsule = 2 };
 static_assert(int{kShapeBox} == int{CV_SHAPE_BOX} && int{kShapeSphere} == int{CV_SHAPE_SPHERE} &&
@@ -73,6 +86,16 @@ struct EngineState {
     dSpaceID space = nullptr;
     dJointGroupID contactGroup = nullptr;
     bool reportHooksInstalled = false;
+    // The contact budget (physics/PhysicsScene.h): joints made and pairs
+    // left untested by the collision pass of the current step, and when the
+    // last note about a clipped step went out (monotonic nanoseconds; -1
+    // for never).
+    std::int32_t contactBudget = kContactBudget;  // tests may lower it
+    std::int32_t contactsThisStep = 0;
+    std::int32_t clippedPairsThisStep = 0;
+    std::int64_t lastClipNoteNs = -1;
+    // Ground planes added to the current world.
+    std::int32_t groundPlanes = 0;
   } physics;
 
   struct ObjectTable {

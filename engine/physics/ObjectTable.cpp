@@ -98,6 +98,29 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& s
   return true;
 }
 
+void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
+  for (dGeomID geometry : {a, b}) {
+    dBodyID body = dGeomGetBody(geometry);
+    if (body != nullptr && body != released && !dBodyIsEnabled(body)) dBodyEnable(body);
+  }
+}
+
+// Wakes every body whose geometry overlaps the bounding box of the object
+// about to be released, so that what rested on it falls instead of staying
+// asleep in mid-air. Contact joints last only through a step, so the
+// neighbours are found in the space: one bounding-box test per geometry,
+// no allocation. A sleeping body that a woken one then pushes is woken by
+// the world's step.
+void WakeTouchingBodies(const ObjectSlot& slot) {
+  const dSpaceID space = Engine().physics.space;
+  if (space == nullptr) return;
+  for (dGeomID geometry : slot.geometry) {
+    if (geometry != nullptr && dGeomGetSpace(geometry) == space) {
+      dSpaceCollide2(geometry, reinterpret_cast<dGeomID>(space), slot.body, &WakeBodyOfPair);
+    }
+  }
+}
+
 // The slot the next spawn fills: the next unused one, or once all are in
 // use the oldest, whose object is released first.
 std::int32_t TakeSlot(EngineState::ObjectTable& table) {
@@ -107,6 +130,7 @@ std::int32_t TakeSlot(EngineState::ObjectTable& table) {
   const std::int32_t index = table.recycleCursor;
   table.recycleCursor = (table.recycleCursor + 1) % table.fillCount;
   ObjectSlot& slot = table.slots[index];
+  WakeTouchingBodies(slot);
   if (slot.body != nullptr) dBodyDestroy(slot.body);
   for (dGeomID& geometry : slot.geometry) {
     if (geometry != nullptr) dGeomDestroy(geometry);
@@ -125,7 +149,7 @@ void EmptyTable() {
 }
 
 std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
-  InstallReportHooks();
+  InstallReportHooks(exportName);
   const Vec3& at = spawn.position;
   const Vec3& size = spawn.size;
   Trace("CreateObject Type%dx%fy%fz%f", shape, double(at.x), double(at.y), double(at.z));
@@ -234,7 +258,10 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
   for (dGeomID geometry : Engine().objects.slots[index].geometry) {
     if (geometry == nullptr) continue;
     dBodyID body = dGeomGetBody(geometry);
-    if (body != nullptr) dBodyAddForce(body, fx, fy, fz);
+    if (body == nullptr) continue;
+    // A body the world has put to sleep would never feel the force.
+    if (!dBodyIsEnabled(body)) dBodyEnable(body);
+    dBodyAddForce(body, fx, fy, fz);
   }
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "physics/PhysicsScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,61 @@ dSurfaceParameters MakeContactSurface() {
 }
 const dSurfaceParameters kContactSurface = MakeContactSurface();
 
+// The export that is calling into the physics library, for the line written
+// when the library runs out of memory.
+const char* gPhysicsCaller = "CorvaneEngine";
+
+
+// ODE's allocator: the C library's, but an allocation that fails ends the
+// process with one line saying so, where ODE would go on with a null
+// pointer and crash somewhere inside itself.
+[[noreturn]] void OutOfMemory(dsizeint size) {
+  std::fprintf(stderr, "%s: out of memory: the physics library could not get %.0f bytes; ending the process\n",
+               gPhysicsCaller, static_cast<double>(size));
+  std::fflush(stderr);
+  std::abort();
+}
+void* OdeAlloc(dsizeint size) {
+  void* block = std::malloc(size);
+  if (block == nullptr && size != 0) OutOfMemory(size);
+  return block;
+}
+void* OdeRealloc(void* block, dsizeint /*oldSize*/, dsizeint newSize) {
+  void* moved = std::realloc(block, newSize);
+  if (moved == nullptr && newSize != 0) OutOfMemory(newSize);
+  return moved;
+}
+void OdeFree(void* block, dsizeint /*size*/) { std::free(block); }
+
+// The world step's working memory (the solver's rows, by far the largest
+// block ODE asks for) comes from here instead: when it cannot be had, the
+// step reports failure and the engine says so, and the process goes on.
+void* StepAlloc(dsizeint size) { return std::malloc(size); }
+void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
+  void* moved = std::realloc(block, smallerSize);
+  return moved != nullptr ? moved : block;
+}
+void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
+const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
+                                                    &StepFree};
+
+std::int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One line, at most once a second, for a step that reached the budget.
+void NoteClippedStep(EngineState::PhysicsScene& scene) {
+  const std::int64_t now = MonotonicNs();
+  if (scene.lastClipNoteNs >= 0 && now - scene.lastClipNoteNs < 1000000000) return;
+  scene.lastClipNoteNs = now;
+  std::fprintf(stderr,
+               "cvSimulationStep: contact budget of %d joints reached: %d overlapping pairs were not tested in "
+               "this step (objects spawned on top of each other?)\n",
+               scene.contactBudget, scene.clippedPairsThisStep);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void ReleaseScene() {
@@ -34,6 +90,7 @@ void ReleaseScene() {
   scene.world = nullptr;
   scene.space = nullptr;
   scene.contactGroup = nullptr;
+  scene.groundPlanes = 0;
   EmptyTable();
 }
 
@@ -56,11 +113,18 @@ void MessageReport(int number, const char* /*message*/, va_list /*args*/) {
   std::fflush(stderr);
 }
 
-void InstallReportHooks() {
+void InstallReportHooks(const char* exportName) {
+  gPhysicsCaller = exportName;
   EngineState& state = Engine();
   if (state.physics.reportHooksInstalled) return;
   dSetDebugHandler(&FatalReport);
   dSetMessageHandler(&MessageReport);
+  // A host that has given ODE an allocator of its own keeps it.
+  if (dGetAllocHandler() == nullptr && dGetReallocHandler() == nullptr && dGetFreeHandler() == nullptr) {
+    dSetAllocHandler(&OdeAlloc);
+    dSetReallocHandler(&OdeRealloc);
+    dSetFreeHandler(&OdeFree);
+  }
   state.physics.reportHooksInstalled = true;
 }
 
@@ -70,7 +134,7 @@ bool HasScene() {
 }
 
 std::int32_t InitPhysics() {
-  InstallReportHooks();
+  InstallReportHooks("cvInitPhysics");
   EngineState& state = Engine();
 
   Trace("init engine...");
@@ -88,6 +152,7 @@ std::int32_t InitPhysics() {
   scene.world = dWorldCreate();
   scene.space = dHashSpaceCreate(nullptr);
   scene.contactGroup = dJointGroupCreate(0);
+  dWorldSetStepMemoryManager(scene.world, &kStepMemory);
 
   dWorldSetGravity(scene.world, 0, 0, dReal(-1.5f));
   dWorldSetCFM(scene.world, dReal(0.00001f));
@@ -100,42 +165,71 @@ std::int32_t InitPhysics() {
 }
 
 std::int32_t CreateGround() {
-  InstallReportHooks();
+  InstallReportHooks("cvCreateGround");
   // Before the first world exists a plane would belong to no space, never
   // collide with anything and never be released: none is made.
-  if (HasScene()) dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
+  if (!HasScene()) return 1;
+  EngineState::PhysicsScene& scene = Engine().physics;
+  dCreatePlane(scene.space, 0, 0, 1, 0);
+  scene.groundPlanes += 1;
+  if (scene.groundPlanes == kQuietGroundPlanes + 1) {
+    std::fprintf(stderr,
+                 "cvCreateGround: %d ground planes: every plane is tested against every object in every step, and "
+                 "each object on the ground gets its contacts once more per plane, which also keeps it from "
+                 "settling (10000 boxes on the ground: 26 ms a step with one plane, 90 ms with 3, 330 ms with 17)\n",
+                 scene.groundPlanes);
+    std::fflush(stderr);
+  }
   return 1;
 }
 
 void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
-  const EngineState::PhysicsScene& scene = Engine().physics;
+  EngineState::PhysicsScene& scene = Engine().physics;
+  const int room = scene.contactBudget - scene.contactsThisStep;
+  if (room <= 0) {
+    scene.clippedPairsThisStep += 1;
+    return;
+  }
   dBodyID bodyA = dGeomGetBody(a);
   dBodyID bodyB = dGeomGetBody(b);
 
   dContact contacts[kMaxContactsPerPair];
   for (dContact& contact : contacts) contact.surface = kContactSurface;
 
-  const int count = dCollide(a, b, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
+  const int wanted = room < kMaxContactsPerPair ? room : kMaxContactsPerPair;
+  const int count = dCollide(a, b, wanted, &contacts[0].geom, sizeof(dContact));
   for (int i = 0; i < count; ++i) {
     dJointID joint = dJointCreateContact(scene.world, scene.contactGroup, &contacts[i]);
     dJointAttach(joint, bodyA, bodyB);
   }
+  scene.contactsThisStep += count;
 }
 
 std::int32_t SimulationStep(std::int32_t pause) {
-  InstallReportHooks();
+  InstallReportHooks("cvSimulationStep");
   if (!HasScene()) {
     Refuse("cvSimulationStep", "no physics world yet (call cvInitPhysics first); pause %d", pause);
     return 0;
   }
-  const EngineState::PhysicsScene& scene = Engine().physics;
+  EngineState::PhysicsScene& scene = Engine().physics;
+  scene.contactsThisStep = 0;
+  scene.clippedPairsThisStep = 0;
   dSpaceCollide(scene.space, nullptr, &NearPairCallback);
+  if (scene.clippedPairsThisStep > 0) NoteClippedStep(scene);
+  std::int32_t result = 1;
   if (pause == 0) {
-    dWorldQuickStep(scene.world, kStepSize);
+    if (dWorldQuickStep(scene.world, kStepSize) == 0) {
+      std::fprintf(stderr,
+                   "cvSimulationStep: not enough memory for the solver (%d contact joints); the world did not "
+                   "advance in this step\n",
+                   scene.contactsThisStep);
+      std::fflush(stderr);
+      result = 0;
+    }
     StopEscapedBodies();
   }
   dJointGroupEmpty(scene.contactGroup);
-  return 1;
+  return result;
 }
 
 void StopEscapedBodies() {

@@ -14,6 +14,10 @@ namespace corvane::physics {
 constexpr dReal kStepSize = dReal(0.02f);
 constexpr int kMaxContactsPerPair = 8;
 
+// Past this many ground planes cvCreateGround says what each further one
+// costs.
+constexpr std::int32_t kQuietGroundPlanes = 16;
+
 // How far from the origin, along each axis, an object may be. The collision
 // space numbers its cells with 32-bit integers, and its finest cells are
 // 1/8 wide: a geometry much beyond 2.6e8 would overflow them.
@@ -30,8 +34,11 @@ bool HasScene();
 // geometry in them, and empties the object table; HasScene() is then false.
 void ReleaseScene();
 
-// Installs the report hooks; called before any call into the physics library.
-void InstallReportHooks();
+// Installs the report hooks and, unless the host has set its own, an
+// allocator for the physics library that ends the process with one line
+// when memory runs out; called before any call into the physics library,
+// with the export making it (named in that line).
+void InstallReportHooks(const char* exportName = "CorvaneEngine");
 
 // The physics library's fatal report: a box captioned "Corvane Engine Error!! N", then abort.
 [[noreturn]] void FatalReport(int number, const char* message, va_list args);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
@@ -187,6 +188,57 @@ TEST_F(ObjectTable, ForcesActOnceOnTheirSlotAndEmptySlotsGetNothing) {
   EXPECT_NEAR(dBodyGetLinearVel(Slot(1).body)[1], 2.0 / 0.5 * 0.02, 1e-7);
   EXPECT_EQ(dBodyGetLinearVel(Slot(1).body)[0], 0);
   EXPECT_EQ(Engine().objects.fillCount, 2);
+}
+
+// A body that the world has put to sleep is woken by a force (and both
+// exports say nothing more than their traces).
+TEST_F(ObjectTable, ForceWakesASleepingBody) {
+  std::string err;
+  StdoutOf([&] {
+    cvCreateGround();
+    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 1, 1);  // slot 0, resting
+    cvCreateObj(0, 3, 0, 0.5f, 0, 0, 0, 0, 1, 1, 1);  // slot 1, resting
+    for (int i = 0; i < 200; ++i) cvSimulationStep(0);
+    ASSERT_FALSE(dBodyIsEnabled(Slot(0).body));
+    ASSERT_FALSE(dBodyIsEnabled(Slot(1).body));
+    err = StderrOf([] {
+      cvAddForce(0, 50.0f, 0, 0);
+      cvAddForcex(7, 0, 50.0f, 0);
+    });
+    EXPECT_TRUE(dBodyIsEnabled(Slot(0).body));
+    EXPECT_TRUE(dBodyIsEnabled(Slot(1).body));
+    for (int i = 0; i < 20; ++i) cvSimulationStep(0);
+  });
+  EXPECT_EQ(err, "");
+  EXPECT_GT(dBodyGetPosition(Slot(0).body)[0], 0.05) << "the push moved the box along x";
+  EXPECT_GT(dBodyGetPosition(Slot(1).body)[1], 0.05) << "the push moved the box along y";
+}
+
+// Recycling releases the oldest object; what rested on it is woken and
+// falls instead of sleeping in mid-air. Slot 0 is a slab on the ground with
+// a box on it; the other slots are filled far away, high above the ground.
+TEST_F(ObjectTable, RecyclingWakesWhatRestedOnTheReleasedObject) {
+  StdoutOf([&] {
+    cvCreateGround();
+    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 0, 0, 4, 4, 1);     // slot 0: slab, top at 1
+    cvCreateObj(0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 1, 1);     // slot 1: box on it
+    cvCreateObj(0, 1.7f, 0, 1.5f, 0, 0, 0, 0, 0.4f, 1, 1);  // slot 2: a second box
+    for (int i = 0; i < 200; ++i) cvSimulationStep(0);
+    ASSERT_FALSE(dBodyIsEnabled(Slot(1).body));
+    ASSERT_FALSE(dBodyIsEnabled(Slot(2).body));
+    ASSERT_NEAR(dBodyGetPosition(Slot(1).body)[2], 1.5, 0.01);
+    // Fill the table far away and high up, where nothing touches anything.
+    for (int i = 3; i < CV_OBJECT_CAPACITY; ++i) {
+      cvCreateObj(1, 100.0f + 3.0f * float(i % 100), 3.0f * float(i / 100), 5000, 0, 0, 0, 0, 1, 1, 1);
+    }
+    // The next spawn recycles slot 0 (the slab), also far away.
+    ASSERT_EQ(cvCreateObj(1, -100.0f, 0, 5000, 0, 0, 0, 0, 1, 1, 1), 0);
+    EXPECT_TRUE(dBodyIsEnabled(Slot(1).body));
+    EXPECT_TRUE(dBodyIsEnabled(Slot(2).body));
+    for (int i = 0; i < 150; ++i) cvSimulationStep(0);
+  });
+  EXPECT_NEAR(dBodyGetPosition(Slot(1).body)[2], 0.5, 0.01);
+  EXPECT_NEAR(dBodyGetPosition(Slot(2).body)[2], 0.5, 0.01);
 }
 
 TEST_F(ObjectTable, TestBoxShowsTheValueAndStoresNothing) {

@@ -2,6 +2,10 @@
 // repeated cvInitPhysics, and how the physics library's reports are shown.
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
 #include "physics/PhysicsScene.h"
@@ -114,6 +118,121 @@ TEST_F(PhysicsWorld, SecondInitMakesAFreshWorldAndRestartsTheTable) {
   for (int i = 0; i < 50; ++i) cvSimulationStep(0);
   EXPECT_LT(dBodyGetPosition(Body(0))[2], 0.0);
   EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), 1);
+}
+
+// Six unit spheres spawned at one point, high above the ground: 15 pairs
+// overlap, and two spheres give one contact. With the budget lowered to 10
+// joints a step tests 10 pairs, leaves 5 untested and says so on standard
+// error at most once a second; the spheres are pushed apart over the
+// following steps until no pair is left out.
+TEST_F(PhysicsWorld, ContactBudgetStopsTestingPairsAndSaysSoOncePerSecond) {
+  cvInitPhysics();
+  cvCreateGround();
+  Engine().physics.contactBudget = 10;
+  StdoutOf([] {
+    for (int i = 0; i < 6; ++i) cvCreateObj(CV_SHAPE_SPHERE, 0, 0, 10, 0, 0, 0, 0, 1, 1, 1);
+  });
+  const auto& scene = Engine().physics;
+  std::string out;
+  std::string err = StderrOf([&] { out = StdoutOf([] { EXPECT_EQ(cvSimulationStep(0), 1); }); });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(scene.contactsThisStep, 10);
+  EXPECT_EQ(scene.clippedPairsThisStep, 5);
+  EXPECT_EQ(err,
+            "cvSimulationStep: contact budget of 10 joints reached: 5 overlapping pairs were not tested in this step "
+            "(objects spawned on top of each other?)\n");
+  // Within the same second: clipped again, but nothing written.
+  err = StderrOf([] { cvSimulationStep(0); });
+  EXPECT_GT(scene.clippedPairsThisStep, 0);
+  EXPECT_EQ(err, "");
+  // A second later (the clock of the last note moved back) it is written again.
+  Engine().physics.lastClipNoteNs -= 2000000000;
+  err = StderrOf([] { cvSimulationStep(0); });
+  EXPECT_NE(err.find("cvSimulationStep: contact budget of 10 joints reached"), std::string::npos) << err;
+
+  int clearAfter = -1;
+  StderrOf([&] {
+    for (int i = 1; i <= 400 && clearAfter < 0; ++i) {
+      cvSimulationStep(0);
+      EXPECT_LE(scene.contactsThisStep, 10);
+      if (scene.clippedPairsThisStep == 0) clearAfter = i;
+    }
+  });
+  EXPECT_GT(clearAfter, 0) << "the spheres never separated";
+}
+
+// Two boxes at one point give several contact points; the pair that would
+// pass the budget gets only the points left, so a step never makes more
+// joints than the budget.
+TEST_F(PhysicsWorld, ContactBudgetIsNeverPassedByThePointsOfOnePair) {
+  cvInitPhysics();
+  StdoutOf([] {
+    for (int i = 0; i < 3; ++i) cvCreateObj(CV_SHAPE_BOX, 0, 0, 10, 0, 0, 0, 0, 1, 1, 1);
+  });
+  const auto& scene = Engine().physics;
+  cvSimulationStep(1);
+  const int unbounded = scene.contactsThisStep;
+  ASSERT_GT(unbounded, 3) << "coincident boxes give more than one point a pair";
+  for (int budget = 1; budget < unbounded; ++budget) {
+    Engine().physics.contactBudget = budget;
+    StderrOf([] { cvSimulationStep(1); });
+    EXPECT_EQ(scene.contactsThisStep, budget);
+  }
+}
+
+// Each ground plane past the sixteenth costs every step a test against every
+// object: the seventeenth says so, once per world.
+TEST_F(PhysicsWorld, GroundPlanesPastSixteenAreNotedOnce) {
+  cvInitPhysics();
+  std::string err = StderrOf([] {
+    for (int i = 0; i < physics::kQuietGroundPlanes; ++i) EXPECT_EQ(cvCreateGround(), 1);
+  });
+  EXPECT_EQ(err, "");
+  err = StderrOf([] { EXPECT_EQ(cvCreateGround(), 1); });
+  EXPECT_EQ(err.rfind("cvCreateGround: 17 ground planes: every plane is tested against every object in every step", 0),
+            0u)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  err = StderrOf([] {
+    for (int i = 0; i < 10; ++i) cvCreateGround();
+  });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), 27) << "every plane is still made";
+  // A new world counts afresh.
+  StdoutOf([] { cvInitPhysics(); });
+  err = StderrOf([] {
+    for (int i = 0; i < 17; ++i) cvCreateGround();
+  });
+  EXPECT_NE(err.find("cvCreateGround: 17 ground planes"), std::string::npos) << err;
+}
+
+// The contact softness is fixed, so the weight one contact point carries
+// is limited: an object that leans on a point with more than about 6 of
+// mass sinks slowly through the ground. A unit box lying on a face (four
+// points) rests up to a mass of about 25, a ball (one point) up to about 6.
+TEST_F(PhysicsWorld, ObjectsRestOnTheGroundUpToAboutSixOfMassPerContactPoint) {
+  struct Case {
+    int shape;
+    float density;  // a unit box's mass is its density, a unit ball's 0.52 of it
+    bool rests;
+  };
+  for (const Case c : {Case{CV_SHAPE_BOX, 0.5f, true}, Case{CV_SHAPE_BOX, 25.0f, true},
+                       Case{CV_SHAPE_BOX, 40.0f, false}, Case{CV_SHAPE_BOX, 1000.0f, false},
+                       Case{CV_SHAPE_SPHERE, 0.5f, true}, Case{CV_SHAPE_SPHERE, 12.0f, true},
+                       Case{CV_SHAPE_SPHERE, 20.0f, false}}) {
+    StartOver();
+    cvInitPhysics();
+    cvCreateGround();
+    cvSetDensity(c.density);
+    StdoutOf([&] { cvCreateObj(c.shape, 0, 0, 0.5f, 0, 0, 0, 0, 1, 1, 1); });
+    for (int i = 0; i < 1000; ++i) cvSimulationStep(0);
+    const dReal z = dBodyGetPosition(Body(0))[2];
+    if (c.rests) {
+      EXPECT_NEAR(z, 0.5, 0.02) << "shape " << c.shape << " density " << c.density;
+    } else {
+      EXPECT_LT(z, 0.3) << "shape " << c.shape << " density " << c.density;
+    }
+  }
 }
 
 TEST_F(PhysicsWorld, MessageReportGoesToStandardErrorInItsFormat) {

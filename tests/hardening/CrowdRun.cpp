@@ -1,0 +1,118 @@
+// corvane_crowd_run SHAPE COUNT STEPS LATER [HEADROOM_MB]: one crowded spawn in a process
+// of its own, so that its peak memory is its own. Spawns COUNT objects of
+// SHAPE (box, sphere or capsule, the demo's sizes) all at one point above
+// the ground through the exports, makes STEPS steps and then LATER more,
+// and writes one report line per step and a summary to standard output.
+// With HEADROOM_MB the process's address space is limited, once the objects
+// are spawned, to what it uses then plus that many megabytes.
+//
+//
+//   step N contacts C clipped P
+//   peak-kb K          (the process's peak resident size after STEPS steps)
+//   clear-after S      (the first later step that left no pair untested, or -1)
+//   last-clipped P     (the pairs the last step left untested)
+//   spread D           (the largest distance of an object from the spawn point)
+//   done
+//
+// The engine's own traces are silenced; its lines on standard error pass.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CorvaneEngine.h"
+#include "core/EngineState.h"
+
+namespace {
+
+int ShapeCode(const std::string& name) {
+  if (name == "sphere") return CV_SHAPE_SPHERE;
+  if (name == "capsule") return CV_SHAPE_CAPSULE;
+  return CV_SHAPE_BOX;
+}
+
+// The process's address space now, from /proc/self/status.
+long VirtualKb() {
+  FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::strtol(line + 7, nullptr, 10);
+  }
+  std::fclose(file);
+  return kb;
+}
+
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s box|sphere|capsule COUNT STEPS LATER [HEADROOM_MB]\n", argv[0]);
+    return 2;
+  }
+  const int shape = ShapeCode(argv[1]);
+  const int count = std::atoi(argv[2]);
+  const int steps = std::atoi(argv[3]);
+  const int later = std::atoi(argv[4]);
+
+  // The report goes to the real standard output; the engine's traces to nowhere.
+  FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+  if (report == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
+
+  constexpr float kX = 0.1f;
+  constexpr float kY = 0.1f;
+  constexpr float kZ = 10.25f;
+  cvInitPhysics();
+  cvCreateGround();
+  cvSetObjPos(kX, kY, kZ);
+  cvSetObjRot(0.3f, 0.5f, 0.8f, 0.7f);
+  // The demo's box; a sphere and a capsule of the same width.
+  cvSetObjSize(shape == CV_SHAPE_BOX ? 0.8f : 0.2f, shape == CV_SHAPE_BOX ? 0.2f : 0.6f, 0.2f);
+  for (int i = 0; i < count; ++i) {
+    if (cvCreateObjEx(shape) < 0) return 3;
+  }
+
+  if (argc == 6) {
+    const rlim_t limit = static_cast<rlim_t>(VirtualKb() + std::atol(argv[5]) * 1024) * 1024;
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) return 2;
+  }
+
+  const corvane::EngineState::PhysicsScene& scene = corvane::Engine().physics;
+  for (int i = 1; i <= steps; ++i) {
+    const int result = cvSimulationStep(0);
+    std::fprintf(report, "step %d result %d contacts %d clipped %d\n", i, result, scene.contactsThisStep,
+                 scene.clippedPairsThisStep);
+    std::fflush(report);
+  }
+  std::fprintf(report, "peak-kb %ld\n", PeakKb());
+  std::fflush(report);
+
+  int clearAfter = -1;
+  for (int i = 1; i <= later; ++i) {
+    cvSimulationStep(0);
+    if (clearAfter < 0 && scene.clippedPairsThisStep == 0) clearAfter = i;
+  }
+  double spread = 0.0;
+  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  for (int i = 0; i < table.fillCount; ++i) {
+    const dReal* p = dBodyGetPosition(table.slots[i].body);
+    const double d = std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY) + (p[2] - kZ) * (p[2] - kZ));
+    if (d > spread) spread = d;
+  }
+  std::fprintf(report, "clear-after %d\nlast-clipped %d\nspread %g\ndone\n", clearAfter, scene.clippedPairsThisStep,
+               spread);
+  std::fclose(report);
+  return 0;
+}

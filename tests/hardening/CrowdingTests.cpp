@@ -1,0 +1,199 @@
+// Objects spawned on top of each other: every pair overlaps, and without a
+// bound one step asked for millions of contact joints (2000 boxes: 3.3 GB
+// for three steps; 10000: killed for want of memory). Each case runs in a
+// process of its own (corvane_crowd_run) under an address-space limit of
+// 1 GiB: it must finish its steps alive, with at most the budget's joints
+// a step and a peak resident size far below the limit. Bounds are counts
+// and bytes, never times.
+//
+// When memory does run out, the process must not crash silently: either
+// the step reports that the solver could not get its memory and the
+// process goes on, or the engine ends it with one line naming the export.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/EngineState.h"
+
+// Under AddressSanitizer the runtime reserves terabytes of address space
+// for its shadow memory and inflates the resident size, and its allocator
+// stops the process itself when memory runs out: there the cases run
+// without the address-space limit and the byte bounds, and the
+// out-of-memory paths are not reachable.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+namespace {
+
+struct ChildRun {
+  int exitCode = -1;  // -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, if any
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Runs corvane_crowd_run with `args` under an address-space limit.
+ChildRun RunCrowd(const std::vector<std::string>& args, rlim_t addressSpaceBytes) {
+  // Cases may run side by side in processes of their own.
+  const std::string stem = ::testing::TempDir() + "crowd-" + std::to_string(getpid());
+  const std::string outPath = stem + "-out.txt";
+  const std::string errPath = stem + "-err.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+    setrlimit(RLIMIT_AS, &limit);
+    if (std::freopen(outPath.c_str(), "w", stdout) == nullptr) _exit(120);
+    if (std::freopen(errPath.c_str(), "w", stderr) == nullptr) _exit(121);
+    std::vector<char*> argv;
+    std::string program = CORVANE_CROWD_RUN;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(122);
+  }
+  ChildRun run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  run.out = Slurp(outPath);
+  run.err = Slurp(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return run;
+}
+
+struct StepLine {
+  int result = -1;
+  int contacts = -1;
+  int clipped = -1;
+};
+
+struct Report {
+  std::vector<StepLine> steps;
+  long peakKb = -1;
+  bool done = false;
+};
+
+Report Parse(const std::string& out) {
+  Report r;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    StepLine s;
+    int n = 0;
+    if (std::sscanf(line.c_str(), "step %d result %d contacts %d clipped %d", &n, &s.result, &s.contacts,
+                    &s.clipped) == 4) {
+      r.steps.push_back(s);
+    }
+    std::sscanf(line.c_str(), "peak-kb %ld", &r.peakKb);
+    if (line == "done") r.done = true;
+  }
+  return r;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+constexpr rlim_t kOneGiB = rlim_t(1) << 30;
+constexpr long kPeakBoundKb = 400L * 1024;  // before the budget: 3.3 GB for 2000 boxes
+
+struct CrowdCase {
+  const char* shape;
+  int count;
+};
+
+class Crowding : public ::testing::TestWithParam<CrowdCase> {};
+
+TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
+  const CrowdCase c = GetParam();
+  const ChildRun run = RunCrowd({c.shape, std::to_string(c.count), "3", "0"}, kSanitized ? RLIM_INFINITY : kOneGiB);
+  ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.err;
+  const Report r = Parse(run.out);
+  ASSERT_TRUE(r.done) << run.out;
+  ASSERT_EQ(r.steps.size(), 3u) << run.out;
+  for (const StepLine& s : r.steps) {
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
+    // n objects at one point make n (n - 1) / 2 overlapping pairs, plus those with the ground; at most
+    // kContactBudget of them were tested.
+    EXPECT_GE(static_cast<long>(s.clipped), static_cast<long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
+  }
+  EXPECT_GT(r.peakKb, 0);
+  if (!kSanitized) {
+    EXPECT_LT(r.peakKb, kPeakBoundKb);
+  }
+  // One line per second at most, naming the pairs left out.
+  EXPECT_GE(CountOf(run.err, "cvSimulationStep: contact budget of 100000 joints reached: "), 1) << run.err;
+  EXPECT_LE(CountOf(run.err, "\n"), 3) << run.err;
+  EXPECT_EQ(run.err.find("out of memory"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
+                         ::testing::Values(CrowdCase{"box", 2000}, CrowdCase{"sphere", 2000},
+                                           CrowdCase{"capsule", 2000}, CrowdCase{"box", 10000}),
+                         [](const ::testing::TestParamInfo<CrowdCase>& param) {
+                           return std::string(param.param.shape) + std::to_string(param.param.count);
+                         });
+
+// Too little memory left for even the budget's joints: never a silent crash.
+// With a little headroom the joints themselves cannot be had and the engine
+// ends the process with one line; with more, only the solver's block fails
+// and the step says so and returns 0, the process going on.
+TEST(CrowdingOutOfMemory, EndsWithOneLineOrRefusesTheStepButNeverCrashes) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process itself when memory runs out";
+  {
+    const ChildRun run = RunCrowd({"box", "2000", "1", "0", "4"}, RLIM_INFINITY);
+    EXPECT_EQ(run.signal, SIGABRT) << "exit " << run.exitCode << "\n" << run.err;
+    EXPECT_NE(run.err.find("cvSimulationStep: out of memory: the physics library could not get "),
+              std::string::npos)
+        << run.err;
+  }
+  {
+    const ChildRun run = RunCrowd({"box", "2000", "2", "0", "80"}, RLIM_INFINITY);
+    ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.err;
+    const Report r = Parse(run.out);
+    EXPECT_TRUE(r.done);
+    ASSERT_EQ(r.steps.size(), 2u);
+    EXPECT_EQ(r.steps[0].result, 0);
+    EXPECT_NE(run.err.find("cvSimulationStep: not enough memory for the solver (100000 contact joints); the world "
+                           "did not advance in this step"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
