@@ -111,6 +111,12 @@ struct EngineState {
     bool materialKnown = false;    // the walk has set the material from materialColor
     DrawColor materialColor;
   } draw;
+
+  // Notes on standard error about calls made out of order (core/Diagnostics.h).
+  struct MisuseNotes {
+    bool started = false;                // InitCorvaneEngine has been called
+    std::uint32_t saidBeforeStart = 0;   // exports already noted as called before it
+  } notes;
 };
 
 // The one instance.

@@ -103,7 +103,12 @@ std::int32_t CreateGround() {
   InstallReportHooks();
   // Before the first world exists a plane would belong to no space, never
   // collide with anything and never be released: none is made.
-  if (HasScene()) dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
+  if (HasScene()) {
+    dCreatePlane(Engine().physics.space, 0, 0, 1, 0);
+  } else {
+    Misuse("cvCreateGround", "called before cvInitPhysics: there is no world, no ground is made; call cvInitPhysics "
+                             "first");
+  }
   return 1;
 }
 

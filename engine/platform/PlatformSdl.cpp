@@ -157,6 +157,9 @@ class SdlPlatform final : public Platform {
       }
       return scripted[0] == 'y' ? IDYES : IDNO;
     }
+    if (scripted != nullptr && scripted[0] != '\0') {
+      WarnUnknownAnswer(scripted);
+    }
 
     if (HaveDisplay()) {
       SDL_MessageBoxButtonData buttons[2] = {};
@@ -557,6 +560,19 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  // Said once: the variable is set but answers nothing.
+  void WarnUnknownAnswer(const char* value) {
+    if (unknownAnswerSaid_) {
+      return;
+    }
+    unknownAnswerSaid_ = true;
+    std::fprintf(stderr,
+                 "%s: \"%s\" is neither yes nor no, so message boxes are shown (without a display: answered No); "
+                 "set it to yes or no to answer them all\n",
+                 kAnswerVariable, value);
+    std::fflush(stderr);
+  }
+
   static void WriteBoxLine(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
@@ -599,7 +615,10 @@ class SdlPlatform final : public Platform {
       }
       // A display is named but cannot be used: say so once, then draw
       // offscreen as without a display.
-      std::fprintf(stderr, "CorvaneEngine: cannot open the display %s (%s); drawing offscreen\n", display,
+      std::fprintf(stderr,
+                   "CorvaneEngine: cannot open the display %s (%s); drawing offscreen (to draw offscreen on purpose, "
+                   "unset DISPLAY and WAYLAND_DISPLAY)\n",
+                   display,
                    SDL_GetError());
       std::fflush(stderr);
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -742,6 +761,7 @@ class SdlPlatform final : public Platform {
   }
 
   bool videoReady_ = false;
+  bool unknownAnswerSaid_ = false;
   std::map<std::string, ClassRecord> classes_;
   std::map<Handle, WindowRecord> windows_;
   std::map<Handle, Handle> deviceContexts_;  // device context -> window

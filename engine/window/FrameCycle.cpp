@@ -35,6 +35,11 @@ void ToggleFullscreen() {
 
 std::int32_t InitEngine() {
   EngineState& state = Engine();
+  state.notes.started = true;
+  if (state.window.window != kNone) {
+    Misuse("InitCorvaneEngine", "a window is already open, so this call fails (result 0) and the open window stays in "
+                                "use; call cvShutdown before starting again");
+  }
   state.frame.shutdownFlag = 0;
   state.frame.quitFlag = 0;
   state.frame.camera.eye = Vec3f{0.0f, 6.0f, 2.0f};
@@ -50,6 +55,7 @@ std::int32_t InitEngine() {
 }
 
 std::int32_t BeginScene() {
+  NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
   const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
                                     0.0f};
@@ -74,6 +80,7 @@ std::int32_t BeginScene() {
 }
 
 std::int32_t Render() {
+  NoteIfNotStarted("cvRender", "there is no window, nothing is presented");
   EngineState& state = Engine();
   Platform& os = PlatformInUse();
   FrameClock& clock = state.frame.clock;
@@ -123,6 +130,7 @@ std::int32_t Render() {
 std::int32_t IsShutdown() { return Engine().frame.shutdownFlag; }
 
 std::int32_t Shutdown() {
+  NoteIfNotStarted("cvShutdown", "there is no window to close, the engine is only marked as shut down");
   EngineState& state = Engine();
   CloseRenderWindow();
   const auto code = static_cast<std::int32_t>(state.frame.lastMessage.wParam);
@@ -132,12 +140,16 @@ std::int32_t Shutdown() {
 
 namespace {
 
+// What a camera call before InitCorvaneEngine comes to.
+constexpr const char* kCameraReset = "InitCorvaneEngine sets the camera back to eye (0, 6, 2), look-at (0, 0, 0)";
+
 // Stores a camera point unless it is not finite.
 std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3f& point, float x, float y, float z) {
   if (!AllFinite(x, y, z)) {
     Refuse(exportName, "%s (%g, %g, %g) is not finite", what, double(x), double(y), double(z));
     return 0;
   }
+  NoteIfNotStarted(exportName, kCameraReset);
   point = Vec3f{x, y, z};
   return 1;
 }
@@ -166,6 +178,7 @@ std::int32_t IncCameraPos(float dx, float dy, float dz) {
            double(dy), double(dz));
     return 0;
   }
+  NoteIfNotStarted("cvIncCameraPos", kCameraReset);
   return 1;
 }
 
