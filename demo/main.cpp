@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,19 +13,31 @@
 #include "DemoRun.h"
 #include "EngineBinding.h"
 #include "MainForm.h"
+#include "ProgressReport.h"
 #include "UniformRandom.h"
 
 namespace {
 
-// N presses of the button, one after another. 1 when any run could not use
-// the engine, else 0.
-int RunPresses(cv01::DemoRun& run, int presses) {
+// N presses of the button, one after another, with progress on standard
+// error when asked. 1 when any run could not use the engine, else 0.
+int RunPresses(cv01::DemoRun& run, int presses, bool progress) {
+  using Clock = cv01::ProgressReport::Clock;
+  cv01::ProgressReport report(stderr);
+  if (progress) {
+    run.SetFrameHook([&] { report.Frame(run.SpawnCount(), run.FramesSinceSpawn(), Clock::now()); });
+  }
   bool engineUnusable = false;
   for (int press = 0; press < presses; ++press) {
+    if (progress) {
+      report.RunStarted(run.SpawnCount(), Clock::now());
+    }
     if (run.RunSimulation() == cv01::RunOutcome::EngineUnusable) {
       engineUnusable = true;
+    } else if (progress) {
+      report.RunEnded(run.SpawnCount(), Clock::now());
     }
   }
+  run.SetFrameHook(nullptr);
   return engineUnusable ? 1 : 0;
 }
 
@@ -62,7 +76,7 @@ int main(int argc, char** argv) {
   cv01::EngineBinding engine;
   cv01::DemoRun run(engine, random);
   if (line.mode == cv01::CommandLine::Mode::Press) {
-    return RunPresses(run, line.presses);
+    return RunPresses(run, line.presses, line.progress || isatty(STDERR_FILENO) == 1);
   }
   return RunForm(run);
 }
