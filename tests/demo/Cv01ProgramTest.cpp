@@ -109,6 +109,10 @@ TEST(Cv01MissingEngine, MissingLibraryIsReportedOncePerPressWithoutHanging) {
   for (const std::string& line : lines) {
     EXPECT_NE(line.find("libCorvaneEngine.so"), std::string::npos) << line;
     EXPECT_NE(line.find("InitCorvaneEngine"), std::string::npos) << line;
+    // Where it was looked for, the program's own folder first, and what to set.
+    EXPECT_NE(line.find("; looked in " + root.Path() + "/bin, "), std::string::npos) << line;
+    EXPECT_NE(line.find("set LD_LIBRARY_PATH to the folder that holds libCorvaneEngine.so"), std::string::npos)
+        << line;
   }
 }
 

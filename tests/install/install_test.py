@@ -101,6 +101,15 @@ class InstalledTree(unittest.TestCase):
         run([OPTIONS.cc, "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
              os.path.join(EXAMPLE, "drop_boxes.c"), "-o", program] + flags, env=env)
         self.check_example_run(program, dict(env, LD_LIBRARY_PATH=self.libdir))
+        # Arguments that are not a count of frames get the usage text, and the
+        # engine is never started.
+        for arguments in (["abc"], ["12x"], [""], ["-5"], [" 7"], ["99999999999999999999"], ["1", "2"]):
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([program, *arguments], env=dict(env, LD_LIBRARY_PATH=self.libdir),
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stderr, "usage: drop_boxes [FRAMES]   (FRAMES >= 0, 0 for no limit)\n")
+                self.assertEqual(done.stdout, "")
 
     def test_readme_c_quick_start_builds_against_the_tree(self):
         with open(os.path.join(SOURCE, "README.md")) as readme:
