@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,17 @@ int RunPresses(cv01::DemoRun& run, int presses, bool progress) {
   return engineUnusable ? 1 : 0;
 }
 
-int RunForm(cv01::DemoRun& run) {
+// `command` is the command that starts this program (CV01_COMMAND when a
+// script starts it, else the program's own path), for the line that says
+// what works without a display.
+int RunForm(cv01::DemoRun& run, const char* command) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     const char* name = XDisplayName(nullptr);
     std::fprintf(stderr,
-                 "CV01: no display to show the form on (DISPLAY=\"%s\"); run \"CV01 --press [N]\" to run the "
-                 "simulation without a form\n",
-                 name != nullptr ? name : "");
+                 "CV01: no display to show the form on (DISPLAY=\"%s\"); to run the simulation without the form: "
+                 "%s --press 1\n",
+                 name != nullptr ? name : "", command);
     return 1;
   }
   fl_open_display(display);
@@ -78,5 +82,6 @@ int main(int argc, char** argv) {
   if (line.mode == cv01::CommandLine::Mode::Press) {
     return RunPresses(run, line.presses, line.progress || isatty(STDERR_FILENO) == 1);
   }
-  return RunForm(run);
+  const char* command = std::getenv("CV01_COMMAND");
+  return RunForm(run, command != nullptr && command[0] != '\0' ? command : argv[0]);
 }

@@ -221,6 +221,21 @@ class InstalledForTheSystemPython(unittest.TestCase):
         self.assertEqual(mapped, str(["/usr/local/lib/libCorvaneEngine.so." + version]))
 
 
+class Uninstall(unittest.TestCase):
+    def test_uninstall_target_removes_every_installed_file(self):
+        work = tempfile.mkdtemp(prefix="corvane-uninstall-")
+        self.addCleanup(shutil.rmtree, work, True)
+        prefix = os.path.join(work, "prefix")
+        run([OPTIONS.cmake, "--install", OPTIONS.build_dir, "--prefix", prefix])
+        with open(os.path.join(OPTIONS.build_dir, "install_manifest.txt")) as manifest:
+            installed = manifest.read().split()
+        self.assertTrue(installed and all(os.path.lexists(path) for path in installed))
+        run([OPTIONS.cmake, "--build", OPTIONS.build_dir, "--target", "uninstall"])
+        self.assertEqual([path for path in installed if os.path.lexists(path)], [])
+        left = [os.path.join(folder, name) for folder, _, names in os.walk(prefix) for name in names]
+        self.assertEqual(left, [])
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
@@ -230,7 +245,22 @@ def main():
     parser.add_argument("--python", required=True, help="the interpreter the package is installed for")
     parser.add_argument("--cv01", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    # The installs here rewrite the build folder's install_manifest.txt; the
+    # one of the user's own last install (which the uninstall target reads)
+    # is put back afterwards.
+    manifest = os.path.join(OPTIONS.build_dir, "install_manifest.txt")
+    saved = None
+    if os.path.exists(manifest):
+        with open(manifest) as manifest_file:
+            saved = manifest_file.read()
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    finally:
+        if saved is not None:
+            with open(manifest, "w") as manifest_file:
+                manifest_file.write(saved)
+        elif os.path.exists(manifest):
+            os.remove(manifest)
     return 0 if program.result.wasSuccessful() else 1
 
 
