@@ -98,6 +98,11 @@ class BindingMatchesHeader(unittest.TestCase):
             engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
 
 
+    def test_version_is_the_library_version(self):
+        # The built library's real file is libCorvaneEngine.so.<version>.
+        self.assertRegex(corvane.__version__, r"^\d+\.\d+\.\d+$")
+        self.assertEqual(os.path.basename(os.path.realpath(LIBRARY)), "libCorvaneEngine.so." + corvane.__version__)
+
     def test_integers_outside_their_range_never_reach_the_engine(self):
         # ctypes alone keeps the low 32 bits: 2**40 would push slot 0 and
         # 2**32 + 1 would spawn a sphere.
