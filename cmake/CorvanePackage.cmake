@@ -45,3 +45,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/corvane-engine.pc.in
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvane-engine.pc
   DESTINATION ${CORVANE_PC_DIR}
   COMPONENT development)
+
+# `cmake --build build --target uninstall` undoes the last `cmake --install`
+# of this build folder (sudo for a system prefix, as for the install).
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  COMMENT "Removing the files of the last install"
+  VERBATIM)

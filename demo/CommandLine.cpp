@@ -47,19 +47,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   line.mode = CommandLine::Mode::Press;
   line.presses = 1;
-  if (arguments.size() >= 2 && !ParseCount(arguments[1], line.presses)) {
-    return Invalid("--press takes a count of presses (0 or more), not '" + arguments[1] + "'");
+  std::size_t next = 1;
+  if (arguments.size() > next && arguments[next] != "--progress") {
+    if (!ParseCount(arguments[next], line.presses)) {
+      return Invalid("--press takes a count of presses (0 or more), not '" + arguments[next] + "'");
+    }
+    ++next;
   }
-  if (arguments.size() > 2) {
-    return Invalid("unexpected argument '" + arguments[2] + "'");
+  if (arguments.size() > next && arguments[next] == "--progress") {
+    line.progress = true;
+    ++next;
+  }
+  if (arguments.size() > next) {
+    return Invalid("unexpected argument '" + arguments[next] + "'");
   }
   return line;
 }
 
 std::string UsageText() {
   return "usage: CV01            show the form; \"Begin Simulation!!\" runs one simulation\n"
-         "       CV01 --press [N]  no form: run N simulations one after another (default 1);\n"
-         "                         exit status 1 when the engine could not be used\n";
+         "       CV01 --press [N] [--progress]\n"
+         "                         no form: run N simulations one after another (default 1);\n"
+         "                         exit status 1 when the engine could not be used. Progress goes\n"
+         "                         to standard error once a second when it is a terminal, or\n"
+         "                         always with --progress\n";
 }
 
 }  // namespace cv01

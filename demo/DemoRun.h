@@ -42,6 +42,9 @@ class DemoRun {
 
   DemoRun(EngineCalls& engine, UniformRandom& random, FailureReport report = ReportToStandardError);
 
+  // How the first failed engine call of a run is reported.
+  void SetFailureReport(FailureReport report) { report_ = std::move(report); }
+
   // Called once in every frame, right after cvRender: the place where the
   // form handles its own pending events.
   void SetFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }

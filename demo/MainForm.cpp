@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include "DemoRun.h"
@@ -45,9 +46,19 @@ MainForm::MainForm(DemoRun& run) : run_(run), window_(std::make_unique<Fl_Window
   window_->end();
   window_->callback(OnClose, this);
   run_.SetFrameHook([] { Fl::check(); });
+  // A press that could not use the engine says why, on the form as well as
+  // on standard error; the run then ends as it does without the box.
+  run_.SetFailureReport([](const EngineCallError& error) {
+    DemoRun::ReportToStandardError(error);
+    fl_message_title("CV01");
+    fl_alert("The simulation cannot run:\n%s", error.what());
+  });
 }
 
-MainForm::~MainForm() { run_.SetFrameHook(nullptr); }
+MainForm::~MainForm() {
+  run_.SetFrameHook(nullptr);
+  run_.SetFailureReport(DemoRun::ReportToStandardError);
+}
 
 void MainForm::Show() { window_->show(); }
 

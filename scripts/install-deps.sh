@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the engine, the demo, the tests and the
-# benchmarks need. Only what is missing is installed; nothing is downloaded
-# from anywhere but the distribution's own archive.
+# Installs the Debian packages that the project needs. Only what is missing
+# is installed; nothing is downloaded from anywhere but the distribution's
+# own archive.
+#
+#   scripts/install-deps.sh demo   what building the engine and CV01 needs
+#   scripts/install-deps.sh [all]  that, and what the tests, the picture and
+#                                  the benchmarks need
 set -euo pipefail
 
-packages=(
+set_name="${1:-all}"
+
+# The engine (ODE, SDL2, GL with Mesa's EGL for drawing offscreen) and CV01 (FLTK).
+demo_packages=(
   build-essential cmake pkg-config
   libode-dev libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
+)
+# The tests (GoogleTest, an X server of their own and its tools, Python with
+# venv and the wheels that pip installs offline, clang's sanitizer runtimes
+# for the fuzzer), the README picture (libpng) and the benchmarks.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xfonts-base xrestop
-  python3 libpng-dev
+  python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
+  libpng-dev
   clang libclang-rt-14-dev
 )
+
+case "$set_name" in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/install-deps.sh [demo|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

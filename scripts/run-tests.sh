@@ -44,8 +44,12 @@ forked_box_tests='^platform\.x11\.X11Platform\.RealMessageBoxesAnswerWithTheButt
 # library: the sanitizer runtime is preloaded, and the interpreter's own
 # allocations are not leak-checked.
 hosted_tests='^(library\.ctypes_caller|python\..*)$'
+# And the packaging of the Python binding (pip into a fresh environment),
+# which builds nothing that the sanitizers look at.
+packaging_tests='^python\.PipInstall$'
 
-ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -E "$run_path_tests|$forked_box_tests|$hosted_tests"
+ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 \
+  -E "$run_path_tests|$forked_box_tests|$hosted_tests|$packaging_tests"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
-  ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests"
+  ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests" -E "$packaging_tests"

@@ -13,6 +13,17 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes "<export>: refused: <reason>\n" to standard error.
 void Refuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A call that does nothing useful as made: writes "<export>: <what happened
+// and what to do>\n" to standard error. The call's result stays as it is.
+void Misuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// For the window and drawing exports: before the first InitCorvaneEngine
+// there is no window, and the call says so once per export,
+// "<export>: called before InitCorvaneEngine: <consequence>; call
+// InitCorvaneEngine first". Later calls, and every call after the first
+// InitCorvaneEngine (successful or not), say nothing.
+void NoteIfNotStarted(const char* exportName, const char* consequence);
+
 inline bool AllFinite(float a) { return std::isfinite(a); }
 template <typename... Rest>
 bool AllFinite(float a, Rest... rest) {

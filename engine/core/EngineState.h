@@ -132,6 +132,12 @@ struct EngineState {
     float stretch = 0.0f;
     bool shadowFactorsReady = false;
   } draw;
+
+  // Notes on standard error about calls made out of order (core/Diagnostics.h).
+  struct MisuseNotes {
+    bool started = false;                // InitCorvaneEngine has been called
+    std::uint32_t saidBeforeStart = 0;   // exports already noted as called before it
+  } notes;
 };
 
 // The one instance.

@@ -6,6 +6,7 @@
 
 #include "draw/DrawingState.h"
 #include "draw/ShapeDrawing.h"
+#include "core/Diagnostics.h"
 #include "core/EngineState.h"
 
 namespace corvane::draw {
@@ -27,6 +28,7 @@ void GroundCorner(float x, float y) {
 }  // namespace
 
 std::int32_t DrawGround() {
+  NoteIfNotStarted("cvDrawGround", "there is no window, nothing is drawn");
   glDisable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   glEnable(GL_DEPTH_TEST);
@@ -84,6 +86,7 @@ void DrawGeometry(dGeomID geometry) {
 }
 
 std::int32_t DrawObjs() {
+  NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
   const EngineState::ObjectTable& objects = Engine().objects;
   // The fill count is read again before each object.
   for (int i = 0; i < objects.fillCount; ++i) {

@@ -255,6 +255,7 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     Refuse(exportName, "force (%g, %g, %g) is not finite", double(fx), double(fy), double(fz));
     return 0;
   }
+  bool pushed = false;
   for (dGeomID geometry : Engine().objects.slots[index].geometry) {
     if (geometry == nullptr) continue;
     dBodyID body = dGeomGetBody(geometry);
@@ -262,6 +263,11 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     // A body the world has put to sleep would never feel the force.
     if (!dBodyIsEnabled(body)) dBodyEnable(body);
     dBodyAddForce(body, fx, fy, fz);
+    pushed = true;
+  }
+  if (!pushed) {
+    Misuse(exportName, "slot %d holds no object, nothing is pushed; use a slot index that cvCreateObj or "
+                       "cvCreateObjEx returned", index);
   }
   return 1;
 }

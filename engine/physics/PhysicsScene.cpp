@@ -168,7 +168,11 @@ std::int32_t CreateGround() {
   InstallReportHooks("cvCreateGround");
   // Before the first world exists a plane would belong to no space, never
   // collide with anything and never be released: none is made.
-  if (!HasScene()) return 1;
+  if (!HasScene()) {
+    Misuse("cvCreateGround", "called before cvInitPhysics: there is no world, no ground is made; call cvInitPhysics "
+                             "first");
+    return 1;
+  }
   EngineState::PhysicsScene& scene = Engine().physics;
   dCreatePlane(scene.space, 0, 0, 1, 0);
   scene.groundPlanes += 1;

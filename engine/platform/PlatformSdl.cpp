@@ -173,6 +173,9 @@ class SdlPlatform final : public Platform {
       }
       return scripted[0] == 'y' ? IDYES : IDNO;
     }
+    if (scripted != nullptr && scripted[0] != '\0') {
+      WarnUnknownAnswer(scripted);
+    }
 
     // A display that cannot be opened shows no boxes either: once the
     // drawing has gone offscreen for want of it, a box is written as without
@@ -624,6 +627,19 @@ class SdlPlatform final : public Platform {
   std::uint64_t CurrentThreadId() override { return static_cast<std::uint64_t>(gettid()); }
 
  private:
+  // Said once: the variable is set but answers nothing.
+  void WarnUnknownAnswer(const char* value) {
+    if (unknownAnswerSaid_) {
+      return;
+    }
+    unknownAnswerSaid_ = true;
+    std::fprintf(stderr,
+                 "%s: \"%s\" is neither yes nor no, so message boxes are shown (without a display: answered No); "
+                 "set it to yes or no to answer them all\n",
+                 kAnswerVariable, value);
+    std::fflush(stderr);
+  }
+
   static void WriteBoxLine(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
@@ -666,7 +682,10 @@ class SdlPlatform final : public Platform {
       }
       // A display is named but cannot be used: say so once, then draw
       // offscreen as without a display.
-      std::fprintf(stderr, "CorvaneEngine: cannot open the display %s (%s); drawing offscreen\n", display,
+      std::fprintf(stderr,
+                   "CorvaneEngine: cannot open the display %s (%s); drawing offscreen (to draw offscreen on purpose, "
+                   "unset DISPLAY and WAYLAND_DISPLAY)\n",
+                   display,
                    SDL_GetError());
       std::fflush(stderr);
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -826,6 +845,7 @@ class SdlPlatform final : public Platform {
   bool lossAnnounced_ = false;         // its windows have been told to close
   bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
   void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
+  bool unknownAnswerSaid_ = false;
   std::map<std::string, ClassRecord> classes_;
   std::map<Handle, WindowRecord> windows_;
   std::map<Handle, Handle> deviceContexts_;  // device context -> window

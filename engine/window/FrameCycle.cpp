@@ -104,6 +104,11 @@ View ViewOf(const Camera& camera) {
 
 std::int32_t InitEngine() {
   EngineState& state = Engine();
+  state.notes.started = true;
+  if (state.window.window != kNone) {
+    Misuse("InitCorvaneEngine", "a window is already open, so this call fails (result 0) and the open window stays in "
+                                "use; call cvShutdown before starting again");
+  }
   state.frame.shutdownFlag = 0;
   state.frame.quitFlag = 0;
   state.frame.camera.eye = Vec3{0.0f, 6.0f, 2.0f};
@@ -119,6 +124,7 @@ std::int32_t InitEngine() {
 }
 
 std::int32_t BeginScene() {
+  NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
   const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
                                     0.0f};
@@ -143,6 +149,7 @@ std::int32_t BeginScene() {
 }
 
 std::int32_t Render() {
+  NoteIfNotStarted("cvRender", "there is no window, nothing is presented");
   EngineState& state = Engine();
   Platform& platform = PlatformInUse();
   FrameClock& clock = state.frame.clock;
@@ -192,6 +199,7 @@ std::int32_t Render() {
 std::int32_t IsShutdown() { return Engine().frame.shutdownFlag; }
 
 std::int32_t Shutdown() {
+  NoteIfNotStarted("cvShutdown", "there is no window to close, the engine is only marked as shut down");
   EngineState& state = Engine();
   CloseRenderWindow();
   const auto code = static_cast<std::int32_t>(state.frame.lastMessage.wParam);
@@ -201,12 +209,16 @@ std::int32_t Shutdown() {
 
 namespace {
 
+// What a camera call before InitCorvaneEngine comes to.
+constexpr const char* kCameraReset = "InitCorvaneEngine sets the camera back to eye (0, 6, 2), look-at (0, 0, 0)";
+
 // Stores a camera point unless it is not finite.
 std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3& point, float x, float y, float z) {
   if (!AllFinite(x, y, z)) {
     Refuse(exportName, "%s (%g, %g, %g) is not finite", what, double(x), double(y), double(z));
     return 0;
   }
+  NoteIfNotStarted(exportName, kCameraReset);
   point = Vec3{x, y, z};
   return 1;
 }
@@ -244,6 +256,7 @@ std::int32_t IncCameraPos(float dx, float dy, float dz) {
            double(dy), double(dz));
     return 0;
   }
+  NoteIfNotStarted("cvIncCameraPos", kCameraReset);
   return 1;
 }
 

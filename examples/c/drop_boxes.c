@@ -14,6 +14,7 @@
  */
 #include <CorvaneEngine.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -31,9 +32,18 @@ static int DropBox(void) {
   return cvCreateObjEx(CV_SHAPE_BOX);
 }
 
+/* FRAMES: digits only, 0 to LONG_MAX. */
+static int ParseFrames(const char* text, long* frames) {
+  if (text[0] < '0' || text[0] > '9') return 0;
+  char* end = NULL;
+  errno = 0;
+  *frames = strtol(text, &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
 int main(int argc, char** argv) {
-  const long frames = argc > 1 ? strtol(argv[1], NULL, 10) : 330;
-  if (frames < 0) {
+  long frames = 330;
+  if (argc > 2 || (argc == 2 && !ParseFrames(argv[1], &frames))) {
     fprintf(stderr, "usage: drop_boxes [FRAMES]   (FRAMES >= 0, 0 for no limit)\n");
     return 2;
   }

@@ -14,10 +14,21 @@ ctypes, under their C names (cvInitPhysics, ...) and under Python names
 
 The module-level functions call one Engine, loaded at the first call (see
 open_library for where the library is looked for) or by load(path).
+__version__ is the version of the engine this package belongs to.
 """
+import os as _os
+
 from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE, Export
 from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, open_library
 
+
+
+def _read_version():
+    with open(_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "VERSION")) as version_file:
+        return version_file.read().strip()
+
+
+__version__ = _read_version()
 _engine = None
 
 
@@ -47,6 +58,6 @@ def __dir__():
     return sorted(set(globals()) | _NAMES)
 
 
-__all__ = ["Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
+__all__ = ["__version__", "Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
            "LIBRARY_NAME", "LIBRARY_VARIABLE", "SHAPE_BOX", "SHAPE_SPHERE", "SHAPE_CAPSULE",
            "OBJECT_CAPACITY"] + sorted(_NAMES)

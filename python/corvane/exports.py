@@ -4,7 +4,17 @@ contract. Every argument is 32 bits by value and every result an int32."""
 import ctypes
 from typing import NamedTuple, Tuple
 
-INT32 = ctypes.c_int32
+class INT32(ctypes.c_int32):
+    """An int32 argument. ctypes alone would cut a larger Python int to its
+    low 32 bits (2**40 would become 0); this one refuses it instead."""
+
+    @classmethod
+    def from_param(cls, value):
+        if isinstance(value, int) and not -2**31 <= value < 2**31:
+            raise ValueError(f"{value} does not fit in a 32-bit integer")
+        return ctypes.c_int32.from_param(value)
+
+
 FLOAT = ctypes.c_float
 RESULT = ctypes.c_int32
 

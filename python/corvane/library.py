@@ -3,7 +3,7 @@ import ctypes
 import inspect
 import os
 
-from .exports import EXPORTS, RESULT
+from .exports import EXPORTS, INT32, OBJECT_CAPACITY, RESULT
 
 LIBRARY_NAME = "libCorvaneEngine.so"
 LIBRARY_VARIABLE = "CORVANE_LIBRARY"
@@ -57,19 +57,36 @@ def open_library(path=None):
             return ctypes.CDLL(candidate)
         except OSError as error:
             problems.append(str(error))
-    raise LibraryNotFound("CorvaneEngine library not found; tried:\n  " + "\n  ".join(problems)
-                          + f"\nSet {LIBRARY_VARIABLE} to the path of {LIBRARY_NAME}, or LD_LIBRARY_PATH "
-                            "to its folder.")
+    raise LibraryNotFound(f"CorvaneEngine library ({LIBRARY_NAME}) not found; tried:\n  "
+                          + "\n  ".join(problems)
+                          + f"\nSet {LIBRARY_VARIABLE} to the path of {LIBRARY_NAME} (for example "
+                            f"{LIBRARY_VARIABLE}=/path/to/build/engine/{LIBRARY_NAME}), or LD_LIBRARY_PATH "
+                            "to its folder, or install the engine (cmake --install) and run ldconfig.")
+
+
+def _check_integers(export, values):
+    """Raises ValueError for an integer argument that the C function would
+    not receive as given: a slot index outside 0..9999, or any integer that
+    does not fit in 32 bits (ctypes would keep only its low bits, so that
+    2**40 would reach the engine as slot 0)."""
+    for (name, ctype), value in zip(export.arguments, values):
+        if ctype is not INT32 or not isinstance(value, int):
+            continue
+        if name == "index" and not 0 <= value < OBJECT_CAPACITY:
+            raise ValueError(f"{export.python_name}: index {value} is outside 0..{OBJECT_CAPACITY - 1}")
+        if not -2**31 <= value < 2**31:
+            raise ValueError(f"{export.python_name}: {name} {value} does not fit in a 32-bit integer")
 
 
 def _python_function(c_function, export):
     """A Python function with the export's argument names (so keywords work)
-    that calls the C function."""
+    that checks its integer arguments and calls the C function."""
     signature = inspect.Signature([inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD)
                                    for name, _ in export.arguments])
 
     def call(*args, **kwargs):
         bound = signature.bind(*args, **kwargs)
+        _check_integers(export, bound.args)
         return c_function(*bound.args)
 
     call.__name__ = call.__qualname__ = export.python_name

@@ -4,8 +4,15 @@
  *   corvane_scene_picture OUTPUT.png
  *
  * Boxes, spheres and capsules fall onto the ground and are stepped until they
- * rest; then one frame is drawn and, before cvRender presents it, the back
- * buffer is read with glReadPixels in the engine's own GL context. The program
+ * rest; then frames are drawn and, before cvRender presents the last one, the
+ * back buffer is read with glReadPixels in the engine's own GL context.
+ *
+ *   corvane_scene_picture [--warm-up N] OUTPUT.png
+ *
+ * The engine places the light in the view of the previous frame, so the first
+ * frame after the camera has moved is lit from where the camera stood before.
+ * The picture is therefore taken after one warm-up frame (N, default 1): the
+ * steady state that every later frame of the window shows. The program
  * always draws offscreen: it drops DISPLAY and WAYLAND_DISPLAY and answers the
  * fullscreen question No, so the picture does not depend on the desktop.
  */
@@ -15,6 +22,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 /* Simulated time before the picture: 30 s in steps of 0.02. */
 enum { kSettleSteps = 1500 };
@@ -81,9 +89,29 @@ static int WritePng(const char* path, const unsigned char* rgb, int width, int h
   return fclose(file) == 0;
 }
 
+/* One frame: light, clear, camera; the ground; the objects. */
+static void DrawFrame(void) {
+  cvBeginScene();
+  cvDrawGround();
+  cvDrawObjs();
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: corvane_scene_picture OUTPUT.png\n");
+  int warmUpFrames = 1;
+  const char* output = NULL;
+  if (argc == 4 && strcmp(argv[1], "--warm-up") == 0) {
+    char* end = NULL;
+    const long frames = strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || frames < 0 || frames > 100) {
+      fprintf(stderr, "corvane_scene_picture: --warm-up takes a number of frames, 0 to 100\n");
+      return 2;
+    }
+    warmUpFrames = (int)frames;
+    output = argv[3];
+  } else if (argc == 2) {
+    output = argv[1];
+  } else {
+    fprintf(stderr, "usage: corvane_scene_picture [--warm-up N] OUTPUT.png\n");
     return 2;
   }
   unsetenv("DISPLAY");
@@ -107,9 +135,12 @@ int main(int argc, char** argv) {
 
   cvSetCameraPos(kEye[0], kEye[1], kEye[2]);
   cvSetCameraLookAt(kLookAt[0], kLookAt[1], kLookAt[2]);
-  cvBeginScene();
-  cvDrawGround();
-  cvDrawObjs();
+  /* Warm-up frames, presented as in the window; nothing moves in between. */
+  for (int frame = 0; frame < warmUpFrames; ++frame) {
+    DrawFrame();
+    cvRender();
+  }
+  DrawFrame();
   glFinish();
 
   GLint viewport[4];
@@ -133,9 +164,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int written = WritePng(argv[1], rgb, width, height);
+  const int written = WritePng(output, rgb, width, height);
   free(rgb);
   if (!written) return 1;
-  fprintf(stderr, "scene_picture: wrote %s (%dx%d)\n", argv[1], width, height);
+  fprintf(stderr, "scene_picture: wrote %s (%dx%d)\n", output, width, height);
   return 0;
 }

@@ -8,6 +8,12 @@
 namespace cv01::test {
 namespace {
 
+TEST(CommandLine, ProgressIsAskedForAfterThePressCount) {
+  EXPECT_TRUE(ParseCommandLine({"--press", "--progress"}).progress);
+  EXPECT_TRUE(ParseCommandLine({"--press", "3", "--progress"}).progress);
+  EXPECT_FALSE(ParseCommandLine({"--press", "3"}).progress);
+}
+
 TEST(CommandLine, ReadsTheModeAndThePressCount) {
   using Mode = CommandLine::Mode;
   struct Case {
@@ -29,6 +35,10 @@ TEST(CommandLine, ReadsTheModeAndThePressCount) {
       {{"--press", "1", "2"}, Mode::Invalid, 0},
       {{"--pres"}, Mode::Invalid, 0},
       {{"2"}, Mode::Invalid, 0},
+      {{"--press", "--progress"}, Mode::Press, 1},
+      {{"--press", "2", "--progress"}, Mode::Press, 2},
+      {{"--press", "--progress", "2"}, Mode::Invalid, 0},
+      {{"--progress"}, Mode::Invalid, 0},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ TEST(Cv01MissingEngine, MissingLibraryIsReportedOncePerPressWithoutHanging) {
   for (const std::string& line : lines) {
     EXPECT_NE(line.find("libCorvaneEngine.so"), std::string::npos) << line;
     EXPECT_NE(line.find("InitCorvaneEngine"), std::string::npos) << line;
+    // Where it was looked for, the program's own folder first, and what to set.
+    EXPECT_NE(line.find("; looked in " + root.Path() + "/bin, "), std::string::npos) << line;
+    EXPECT_NE(line.find("set LD_LIBRARY_PATH to the folder that holds libCorvaneEngine.so"), std::string::npos)
+        << line;
   }
 }
 
@@ -231,6 +236,34 @@ TEST(Cv01CommandLine, EndsAtOnceWithTheRightStatus) {
       EXPECT_EQ(Lines(result.errors).size(), 1U) << result.errors;
     }
     EXPECT_EQ(fs::exists(log), c.engineUsed);
+  }
+}
+
+}  // namespace
+}  // namespace cv01::test
+
+namespace cv01::test {
+namespace {
+
+TEST(Cv01WithoutDisplay, TheFormSaysTheCommandThatWorksWithoutADisplay) {
+  struct Case {
+    std::optional<std::string> command;  // CV01_COMMAND
+    std::string expectedCommand;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, kProgram},
+      {std::string("scripts/run-demo.sh"), "scripts/run-demo.sh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expectedCommand);
+    const ChildResult result =
+        RunChild(kProgram, {}, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"CV01_COMMAND", c.command}},
+                 ".", std::chrono::seconds(20));
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "CV01: no display to show the form on (DISPLAY=\"\"); to run the simulation without the "
+                             "form: " + c.expectedCommand + " --press 1\n");
   }
 }
 

@@ -56,6 +56,8 @@ class CameraView : public DrawingTest {
     DrawingTest::SetUp();
     Engine().platform = &os_;
     Engine().frame = EngineState::FrameCycle{};
+    // This context stands in for the window a start would have opened.
+    Engine().notes.started = true;
     // A new context as the window sets it up.
     window::ResizeView(HeadlessGl::kWidth, HeadlessGl::kHeight);
     window::SetupGlState();

@@ -1,9 +1,12 @@
 """The installed tree: `cmake --install` of the build tree into a temporary
 prefix, then the C example (examples/c) built against it both ways, with
 pkg-config and with find_package(CorvaneEngine), and run headless; the
-installed CV01 loads the installed library.
+installed CV01 loads the installed library. The Python package goes where
+the target interpreter looks: installed for /usr/local (into a staging folder
+seen at /usr/local in a private mount namespace), that interpreter imports it
+with no PYTHONPATH.
 
-    install_test.py --build-dir DIR --cmake CMAKE --cc CC [--cv01] [unittest arguments]
+    install_test.py --build-dir DIR --cmake CMAKE --cc CC --python PYTHON [--cv01] [unittest arguments]
 """
 import argparse
 import os
@@ -98,6 +101,15 @@ class InstalledTree(unittest.TestCase):
         run([OPTIONS.cc, "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
              os.path.join(EXAMPLE, "drop_boxes.c"), "-o", program] + flags, env=env)
         self.check_example_run(program, dict(env, LD_LIBRARY_PATH=self.libdir))
+        # Arguments that are not a count of frames get the usage text, and the
+        # engine is never started.
+        for arguments in (["abc"], ["12x"], [""], ["-5"], [" 7"], ["99999999999999999999"], ["1", "2"]):
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([program, *arguments], env=dict(env, LD_LIBRARY_PATH=self.libdir),
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stderr, "usage: drop_boxes [FRAMES]   (FRAMES >= 0, 0 for no limit)\n")
+                self.assertEqual(done.stdout, "")
 
     def test_readme_c_quick_start_builds_against_the_tree(self):
         with open(os.path.join(SOURCE, "README.md")) as readme:
@@ -124,17 +136,18 @@ class InstalledTree(unittest.TestCase):
         self.check_example_run(os.path.join(build, "drop_boxes"), env)
 
     def test_installed_python_package_loads_the_installed_library(self):
-        site = os.path.join(self.prefix, "lib", "python3", "dist-packages")
+        site = run([OPTIONS.python, os.path.join(SOURCE, "cmake", "python_site.py"), self.prefix]).stdout.strip()
+        self.assertTrue(site.startswith(self.prefix + os.sep), site)
         env = headless(PYTHONPATH=site)
         probe = ("import os, corvane\n"
                  "engine = corvane.load()\n"
                  "print(os.path.realpath(corvane.__file__))\n"
                  "print(os.path.realpath(engine.path))\n")
         # Run from elsewhere than the source tree, with nothing pointing at the library.
-        printed = run([sys.executable, "-c", probe], env=env, cwd=self.work).stdout.splitlines()
+        printed = run([OPTIONS.python, "-c", probe], env=env, cwd=self.work).stdout.splitlines()
         self.assertEqual(printed, [os.path.join(site, "corvane", "__init__.py"), self.library])
         # The demo's loop from Python, on the installed package.
-        done = run([sys.executable, os.path.join(SOURCE, "examples", "drop_boxes.py"), "60"], env=env,
+        done = run([OPTIONS.python, os.path.join(SOURCE, "examples", "drop_boxes.py"), "60"], env=env,
                    cwd=self.work)
         self.assertIn("60 frames, 2 boxes", done.stderr)
 
@@ -155,15 +168,99 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(mapped, [self.library], err[-2000:])
 
 
+class InstalledForTheSystemPython(unittest.TestCase):
+    """`cmake --install` for the prefix /usr/local, staged with DESTDIR and
+    bind-mounted over /usr/local in a private mount namespace: the target
+    interpreter (Debian's /usr/bin/python3) imports the package in isolated
+    mode (-I: no PYTHONPATH, no user folder) and it loads the library
+    installed with it."""
+
+    PROBE = ("import os, sys, corvane\n"
+             "engine = corvane.load()\n"
+             "print(os.path.realpath(corvane.__file__))\n"
+             "print(corvane.__version__)\n"
+             "print(engine.init_physics())\n"
+             "print(sorted({os.path.realpath(l.split()[5]) for l in open('/proc/self/maps')\n"
+             "              if 'libCorvaneEngine' in l and len(l.split()) == 6}))\n")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="corvane-system-python-")
+        cls.stage = os.path.join(cls.work, "stage")
+        env = dict(os.environ, DESTDIR=cls.stage)
+        cls.installed = run([OPTIONS.cmake, "--install", OPTIONS.build_dir, "--prefix", "/usr/local"], env=env).stdout
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_system_python_imports_the_package_without_pythonpath(self):
+        namespace = ["unshare", "--mount", "--propagation", "private"]
+        if os.geteuid() != 0:
+            namespace.append("--map-root-user")
+        script = 'mount --bind "$1" /usr/local && cd / && exec "$2" -I -c "$3"'
+        env = headless()
+        env.pop("PYTHONPATH", None)
+        done = subprocess.run(namespace + ["sh", "-c", script, "sh", os.path.join(self.stage, "usr", "local"),
+                                           OPTIONS.python, self.PROBE],
+                              env=env, capture_output=True, text=True, timeout=60)
+        if done.returncode != 0 and "corvane" not in done.stderr:
+            self.skipTest(f"no private mount namespace here: {done.stderr.strip()}")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Without the engine's trace ("init engine...ok", flushed at exit).
+        lines = [line for line in done.stdout.splitlines() if not line.startswith("init engine")]
+        package, version, init_physics, mapped = lines
+        searched = subprocess.run([OPTIONS.python, "-I", "-c", "import sys; print(chr(10).join(sys.path))"],
+                                  env=env, capture_output=True, text=True, check=True).stdout.split()
+        self.assertIn(os.path.dirname(os.path.dirname(package)), searched,
+                      f"{package} is not in a folder that {OPTIONS.python} searches")
+        self.assertTrue(package.startswith("/usr/local/"), package)
+        with open(os.path.join(SOURCE, "VERSION")) as version_file:
+            self.assertEqual(version, version_file.read().strip())
+        self.assertEqual(init_physics, "1")
+        self.assertEqual(mapped, str(["/usr/local/lib/libCorvaneEngine.so." + version]))
+
+
+class Uninstall(unittest.TestCase):
+    def test_uninstall_target_removes_every_installed_file(self):
+        work = tempfile.mkdtemp(prefix="corvane-uninstall-")
+        self.addCleanup(shutil.rmtree, work, True)
+        prefix = os.path.join(work, "prefix")
+        run([OPTIONS.cmake, "--install", OPTIONS.build_dir, "--prefix", prefix])
+        with open(os.path.join(OPTIONS.build_dir, "install_manifest.txt")) as manifest:
+            installed = manifest.read().split()
+        self.assertTrue(installed and all(os.path.lexists(path) for path in installed))
+        run([OPTIONS.cmake, "--build", OPTIONS.build_dir, "--target", "uninstall"])
+        self.assertEqual([path for path in installed if os.path.lexists(path)], [])
+        left = [os.path.join(folder, name) for folder, _, names in os.walk(prefix) for name in names]
+        self.assertEqual(left, [])
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--cc", required=True)
+    parser.add_argument("--python", required=True, help="the interpreter the package is installed for")
     parser.add_argument("--cv01", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    # The installs here rewrite the build folder's install_manifest.txt; the
+    # one of the user's own last install (which the uninstall target reads)
+    # is put back afterwards.
+    manifest = os.path.join(OPTIONS.build_dir, "install_manifest.txt")
+    saved = None
+    if os.path.exists(manifest):
+        with open(manifest) as manifest_file:
+            saved = manifest_file.read()
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    finally:
+        if saved is not None:
+            with open(manifest, "w") as manifest_file:
+                manifest_file.write(saved)
+        elif os.path.exists(manifest):
+            os.remove(manifest)
     return 0 if program.result.wasSuccessful() else 1
 
 

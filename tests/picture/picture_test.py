@@ -1,7 +1,9 @@
 """scripts/make-picture.sh draws the engine's fixed scene headless and writes a
 PNG that shows what a user sees: a dark blue background, the teal ground,
-yellow lit objects and their darker shadows. The README's picture
-(docs/images/scene.png) must be that same output.
+yellow lit objects and their darker shadows. The picture is a steady-state
+frame, the one the window shows from the second frame on (the engine lights
+the first frame after a camera move from the previous view), and the README's
+picture (docs/images/scene.png) must be that same output.
 
     picture_test.py --program PATH/corvane_scene_picture --output OUT.png
 """
@@ -72,6 +74,27 @@ class ScenePicture(unittest.TestCase):
         horizon = max(y for y, row in enumerate(classes) if "background" in row)
         self.assertTrue(all("shadow" not in row for row in classes[:horizon + 1]))
 
+    def draw(self, warm_up_frames):
+        """The program's picture after the given number of warm-up frames."""
+        output = os.path.splitext(OPTIONS.output)[0] + f"-warm-up-{warm_up_frames}.png"
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        run = subprocess.run([OPTIONS.program, "--warm-up", str(warm_up_frames), output], env=env,
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return read_png(output)
+
+    def test_picture_is_the_steady_state_frame(self):
+        # The script's picture is the frame after one warm-up frame; one more
+        # frame changes no pixel, while the very first frame (light placed in
+        # the view before the camera moved) differs in a large part.
+        _, _, rows = self.picture
+        _, _, later = self.draw(2)
+        _, _, first = self.draw(0)
+        differing_later = sum(a != b for row, other in zip(rows, later) for a, b in zip(row, other))
+        differing_first = sum(a != b for row, other in zip(rows, first) for a, b in zip(row, other))
+        self.assertEqual(differing_later, 0, "the picture is not the frame the window keeps showing")
+        self.assertGreater(differing_first, 10000, "the first frame should be lit from the previous view")
+
     def test_readme_picture_is_this_output(self):
         width, height, rows = self.picture
         committed_width, committed_height, committed = read_png(README_PICTURE)
@@ -80,6 +103,13 @@ class ScenePicture(unittest.TestCase):
                         for row, committed_row in zip(rows, committed) for a, b in zip(row, committed_row))
         self.assertLess(differing / (width * height), 0.03,
                         "docs/images/scene.png no longer shows the engine's output: "
+                        "run scripts/make-picture.sh to draw it again")
+        # Shade by shade too: a picture lit as the window is not lit (the
+        # first frame's light) differs in about a sixth of its pixels.
+        shaded_differently = sum(max(abs(x - y) for x, y in zip(a, b)) > 8
+                                 for row, committed_row in zip(rows, committed) for a, b in zip(row, committed_row))
+        self.assertLess(shaded_differently / (width * height), 0.01,
+                        "docs/images/scene.png is not lit as the window shows the scene: "
                         "run scripts/make-picture.sh to draw it again")
         with open(os.path.join(SOURCE, "README.md")) as readme:
             self.assertTrue("](docs/images/scene.png)" in readme.read(), "README.md does not show the picture")

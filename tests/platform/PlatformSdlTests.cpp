@@ -111,6 +111,7 @@ TEST_F(HeadlessPlatform, MessageBoxWithoutDisplayWritesOneLineAndAnswers) {
     const char* answer;  // CORVANE_DIALOG_ANSWER, or null for unset
     std::uint32_t type;
     int expected;
+    const char* firstLine = "";  // a line said before the box's own
   };
   const BoxCase cases[] = {
       {"yes", MB_YESNO | MB_ICONEXCLAMATION, IDYES},
@@ -119,7 +120,12 @@ TEST_F(HeadlessPlatform, MessageBoxWithoutDisplayWritesOneLineAndAnswers) {
       {"no", MB_OK | MB_ICONINFORMATION, IDOK},
       {nullptr, MB_YESNO | MB_ICONQUESTION, IDNO},  // no display at all
       {nullptr, MB_OK | MB_ICONEXCLAMATION, IDOK},
-      {"maybe", MB_YESNO, IDNO},  // not a scripted answer: the no-display rule
+      // Not a scripted answer: the no-display rule, and the variable's
+      // value named once.
+      {"maybe", MB_YESNO, IDNO,
+       "CORVANE_DIALOG_ANSWER: \"maybe\" is neither yes nor no, so message boxes are shown (without a display: "
+       "answered No); set it to yes or no to answer them all\n"},
+      {"maybe", MB_OK, IDOK},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(std::string(c.answer ? c.answer : "(unset)") + " type " + std::to_string(c.type));
@@ -134,7 +140,7 @@ TEST_F(HeadlessPlatform, MessageBoxWithoutDisplayWritesOneLineAndAnswers) {
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(answer, c.expected);
-    EXPECT_EQ(err, std::string("Ostrik GL: ") + text + "\n");
+    EXPECT_EQ(err, c.firstLine + std::string("Ostrik GL: ") + text + "\n");
     EXPECT_EQ(out, "");
   }
 }
@@ -235,6 +241,9 @@ TEST_F(HeadlessPlatform, ADisplayThatCannotBeOpenedIsNamedOnceAndDrawingGoesOffs
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
   const std::string line = "CorvaneEngine: cannot open the display :31999 (";
   ASSERT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_NE(err.find("); drawing offscreen (to draw offscreen on purpose, unset DISPLAY and WAYLAND_DISPLAY)\n"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "said once: " << err;
   // SDL went no further than X11 (other drivers, such as Wayland's, add
   // lines of their own when they fail).
@@ -330,6 +339,7 @@ TEST_F(HeadlessPlatform, PixelFormatChoiceRefusesWhatCannotBeMet) {
     const char* name;
     void (*change)(PixelFormatRequest&);
     int expected;
+    const char* firstLine = "";  // a line said before the box's own
   };
   const FormatCase cases[] = {
       {"the engine's request", [](PixelFormatRequest&) {}, 1},

@@ -24,6 +24,7 @@ from corvane.exports import EXPORTS, FLOAT, INT32  # noqa: E402
 HEADER = os.path.join(SOURCE, "include", "CorvaneEngine.h")
 EXAMPLE = os.path.join(SOURCE, "examples", "drop_boxes.py")
 LIBRARY = None  # set from the command line
+PYTHON = sys.executable  # the interpreter pip installs for (--python)
 
 
 def headless_environment(**extra):
@@ -96,6 +97,36 @@ class BindingMatchesHeader(unittest.TestCase):
         with self.assertRaises(ctypes.ArgumentError):
             engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
 
+
+    def test_version_is_the_library_version(self):
+        # The built library's real file is libCorvaneEngine.so.<version>.
+        self.assertRegex(corvane.__version__, r"^\d+\.\d+\.\d+$")
+        self.assertEqual(os.path.basename(os.path.realpath(LIBRARY)), "libCorvaneEngine.so." + corvane.__version__)
+
+    def test_integers_outside_their_range_never_reach_the_engine(self):
+        # ctypes alone keeps the low 32 bits: 2**40 would push slot 0 and
+        # 2**32 + 1 would spawn a sphere.
+        engine = corvane.Engine(LIBRARY)
+        cases = [
+            ("add_force(2**40)", lambda: engine.add_force(2**40, 1, 0, 0), ValueError, "index 1099511627776"),
+            ("add_force(-1)", lambda: engine.add_force(-1, 1, 0, 0), ValueError, "index -1 is outside 0..9999"),
+            ("add_force(10000)", lambda: engine.add_force(index=10000, fx=1, fy=0, fz=0), ValueError,
+             "index 10000 is outside 0..9999"),
+            ("module add_force(2**32)", lambda: corvane.add_force(2**32, 1, 0, 0), ValueError, "index 4294967296"),
+            ("create_obj_ex(2**32 + 1)", lambda: engine.create_obj_ex(2**32 + 1), ValueError,
+             "shape 4294967297 does not fit in a 32-bit integer"),
+            ("add_forcex(2**31)", lambda: engine.add_forcex(2**31, 1, 0, 0), ValueError, "ignored 2147483648"),
+            ("cvAddForce(2**40)", lambda: engine.cvAddForce(2**40, 1, 0, 0), ctypes.ArgumentError,
+             "1099511627776 does not fit in a 32-bit integer"),
+            ("cvCreateObjEx(-2**31 - 1)", lambda: engine.cvCreateObjEx(-2**31 - 1), ctypes.ArgumentError,
+             "does not fit in a 32-bit integer"),
+        ]
+        corvane.load(LIBRARY)
+        for what, call, error, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(error) as raised:
+                    call()
+                self.assertIn(message, str(raised.exception))
 
     def test_readme_python_quick_start_uses_only_names_of_the_binding(self):
         with open(os.path.join(SOURCE, "README.md")) as readme:
@@ -235,6 +266,55 @@ class DropBoxesExample(unittest.TestCase):
         self.assertRegex(err.splitlines()[-1], r"^[1-9]\d* frames, \d+ boxes$")
 
 
+class PipInstall(unittest.TestCase):
+    """`pip install ./python` into a fresh virtual environment, offline
+    (--no-index; setuptools and wheel from Debian's wheel folder, or the
+    environment's own), then used from outside the source tree."""
+
+    def test_pip_installs_the_package_with_the_engine_version(self):
+        import shutil
+        import tempfile
+        work = tempfile.mkdtemp(prefix="corvane-pip-")
+        self.addCleanup(shutil.rmtree, work, True)
+        venv = os.path.join(work, "venv")
+        subprocess.run([PYTHON, "-m", "venv", venv], check=True, capture_output=True, timeout=120)
+        python = os.path.join(venv, "bin", "python")
+        # A copy of the folder, so that the build leaves nothing in the source tree.
+        source = os.path.join(work, "python")
+        shutil.copytree(os.path.join(SOURCE, "python"), source, ignore=shutil.ignore_patterns("__pycache__"))
+        wheels = "/usr/share/python-wheels"
+        offline = (["--find-links", wheels] if os.path.isdir(wheels) else ["--no-build-isolation"])
+        pip_env = {k: v for k, v in os.environ.items() if not k.startswith("PIP_")}
+        pip = subprocess.run([python, "-m", "pip", "install", "--no-index", *offline, source],
+                             capture_output=True, text=True, timeout=300, cwd=work, env=pip_env)
+        self.assertEqual(pip.returncode, 0, pip.stdout + pip.stderr)
+
+        probe = ("import corvane\n"
+                 "print(corvane.__file__)\n"
+                 "print(corvane.__version__)\n"
+                 "print(corvane.init_physics())\n")
+        env = headless_environment(CORVANE_LIBRARY=LIBRARY)
+        env.pop("PYTHONPATH")
+        run = subprocess.run([python, "-c", probe], capture_output=True, text=True, env=env, cwd=work,
+                             timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        package, version, init_physics = [line for line in run.stdout.splitlines()
+                                          if not line.startswith("init engine")]
+        self.assertTrue(package.startswith(venv + os.sep), package)
+        with open(os.path.join(SOURCE, "VERSION")) as version_file:
+            self.assertEqual(version, version_file.read().strip())
+        self.assertEqual(init_physics, "1")
+
+        # Where no library can be found, the error says what to set.
+        env = headless_environment(CORVANE_LIBRARY=os.path.join(work, "nowhere", "libCorvaneEngine.so"))
+        env.pop("PYTHONPATH")
+        run = subprocess.run([python, "-c", "import corvane; corvane.init_physics()"], capture_output=True,
+                             text=True, env=env, cwd=work, timeout=60)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("corvane.library.LibraryNotFound", run.stderr)
+        self.assertIn("Set CORVANE_LIBRARY to the path of libCorvaneEngine.so", run.stderr)
+
+
 # ---- child scenarios -------------------------------------------------------
 
 def child_physics():
@@ -250,7 +330,7 @@ def child_physics():
     r["refused create_obj_ex(7)"] = corvane.create_obj_ex(7)
     r["refused set_density(0)"] = corvane.set_density(0.0)
     r["refused set_camera_pos(nan)"] = corvane.set_camera_pos(math.nan, 0, 0)
-    r["refused add_force(10000)"] = corvane.add_force(index=10000, fx=1, fy=1, fz=1)
+    r["refused add_force(10000)"] = corvane.cvAddForce(10000, 1, 1, 1)
     return r
 
 
@@ -295,8 +375,11 @@ def main():
     global LIBRARY
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
+    parser.add_argument("--python", default=sys.executable)
     args, rest = parser.parse_known_args()
     LIBRARY = os.path.abspath(args.library)
+    global PYTHON
+    PYTHON = args.python
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""CV01 without an engine library to load, in an X server of its own (Xvfb): a
+click on "Begin Simulation!!" shows one message box that names the library
+and the folders where it was looked for, standard error carries the same
+line, and once the box is closed the form is idle again.
+
+Exits 77 (skipped) when Xvfb or xdotool is missing.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+from xserver import XServer  # noqa: E402
+
+BUTTON_CENTRE = (96 + 97 // 2, 120 + 33 // 2)
+SKIP = 77
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=20).stdout.split()
+
+
+def wait_for(description, condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out after {timeout} s waiting for {description}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    options = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return SKIP
+
+    scratch = tempfile.mkdtemp(prefix="cv01-no-engine-")
+    program = None
+    try:
+        # A copy of CV01 whose run path leads to no library.
+        os.makedirs(os.path.join(scratch, "bin"))
+        copy = os.path.join(scratch, "bin", "CV01")
+        shutil.copy2(options.program, copy)
+        with XServer() as server:
+            env = dict(server.env)
+            env.pop("LD_LIBRARY_PATH", None)
+            errors_path = os.path.join(scratch, "stderr")
+            with open(errors_path, "w") as errors:
+                program = subprocess.Popen([copy], env=env, stdout=subprocess.DEVNULL, stderr=errors, cwd=scratch)
+            form = wait_for("the form", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Form1$"), 20)[0]
+            xdotool(env, "mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]), "click", "1")
+            box = wait_for("the message box", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"),
+                           20)
+            assert len(box) == 1, f"one box, not {box}"
+            with open(errors_path) as errors:
+                lines = [line for line in errors.read().splitlines() if line.startswith("CV01: ")]
+            assert len(lines) == 1, lines
+            line = lines[0]
+            for part in ("cannot call InitCorvaneEngine from libCorvaneEngine.so", f"looked in {scratch}/bin, ",
+                         "set LD_LIBRARY_PATH to the folder that holds libCorvaneEngine.so", "; the run ends"):
+                assert part in line, f"{part!r} not in {line!r}"
+            print("box shown:", line)
+
+            # Closing the box ends the run; the form is idle, and a second
+            # press shows the box again.
+            xdotool(env, "windowactivate", "--sync", box[0])
+            xdotool(env, "key", "--window", box[0], "Return")
+            wait_for("the box to close",
+                     lambda: not xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"), 20)
+            assert program.poll() is None, "CV01 ended with the run"
+            time.sleep(0.5)
+            xdotool(env, "mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]), "click", "1")
+            wait_for("the second box", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"), 20)
+            print("second press: box shown again")
+        return 0
+    except AssertionError as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if program is not None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
