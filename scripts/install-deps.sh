@@ -2,6 +2,9 @@
 # Installs the Debian packages that the engine, the demo, the tests and the
 # benchmarks need. Only what is missing is installed; nothing is downloaded
 # from anywhere but the distribution's own archive.
+#
+# With package names as arguments, installs those instead (the Windows build
+# names its own: scripts/build-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -14,6 +17,9 @@ packages=(
   python3 libpng-dev
   clang libclang-rt-14-dev
 )
+if [ "$#" -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
