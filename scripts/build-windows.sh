@@ -8,7 +8,9 @@
 # build-windows/src and built once per target as a static single-precision
 # library into build-windows/<target>/ode; later runs reuse it. The engine
 # collides no triangle meshes, so ODE is built without its mesh colliders
-# (OPCODE, GIMPACT), which are most of its build time.
+# (OPCODE, GIMPACT), which are most of its build time. Its argument checks
+# and internal assertions stay in, as in Debian's own build: the engine
+# presents their reports.
 #
 # Usage: scripts/build-windows.sh [--with-tests | --ode-only]
 #   --ode-only    fetches and builds ODE only
@@ -90,7 +92,7 @@ ode_version="$(basename "$ode_source")"
 
 build_ode() {
   local target="$1" toolchain="$2" prefix="$3"
-  local stamp="$prefix/.built-$ode_version"
+  local stamp="$prefix/.built-$ode_version-with-checks"
   if [ -f "$stamp" ] && [ -f "$prefix/lib/libode_singles.a" ]; then
     return 0
   fi
@@ -103,7 +105,7 @@ build_ode() {
     -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF \
     -DODE_NO_BUILTIN_THREADING_IMPL=ON \
     -DODE_WITH_OPCODE=OFF -DODE_WITH_GIMPACT=OFF \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >&2
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -UdNODEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -UdNODEBUG" >&2
   cmake --build "$out/$target/ode-build" -j"$jobs" >&2
   cmake --install "$out/$target/ode-build" >&2
   touch "$stamp"

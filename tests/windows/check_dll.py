@@ -8,6 +8,7 @@
 - the DLL imports only from the system's DLLs.
 
 Usage: check_dll.py DLL HEADER OBJDUMP
+       check_dll.py --imports-only EXE_OR_DLL OBJDUMP   (the import check alone)
 Prints one line per failure and a summary; exits 1 on any failure.
 """
 import re
@@ -39,7 +40,27 @@ def run(objdump, *arguments):
     return subprocess.run([objdump, *arguments], check=True, capture_output=True, text=True).stdout
 
 
+def imports_of(objdump, path):
+    private = run(objdump, "-p", path)
+    return [d.lower() for d in re.findall(r"^\s*DLL Name:\s*(\S+)", private, re.M)]
+
+
+def foreign_imports(imports):
+    return [d for d in imports if d not in SYSTEM_DLLS and not SYSTEM_DLL_PATTERN.match(d)]
+
+
+def imports_only(path, objdump):
+    imports = imports_of(objdump, path)
+    foreign = foreign_imports(imports)
+    for imported in foreign:
+        print(f"FAIL: imports from {imported}, which is not a system DLL")
+    print(f"check_dll: {path}: imports {', '.join(sorted(set(imports)))}: {'FAILED' if foreign else 'passed'}")
+    return 1 if foreign or not imports else 0
+
+
 def main():
+    if sys.argv[1] == "--imports-only":
+        return imports_only(sys.argv[2], sys.argv[3])
     dll, header, objdump = sys.argv[1:4]
     with open(header, encoding="utf-8") as f:
         expected = header_exports(f.read())
@@ -95,10 +116,9 @@ def main():
                     failures.append(f"{name}: returns with 'ret {popped}', wants 'ret {want}' ({count} arguments)")
             checked_rets += len(rets)
 
-    imports = [d.lower() for d in re.findall(r"^\s*DLL Name:\s*(\S+)", private, re.M)]
-    for imported in imports:
-        if imported not in SYSTEM_DLLS and not SYSTEM_DLL_PATTERN.match(imported):
-            failures.append(f"imports from {imported}, which is not a system DLL")
+    imports = imports_of(objdump, dll)
+    for imported in foreign_imports(imports):
+        failures.append(f"imports from {imported}, which is not a system DLL")
 
     for failure in failures:
         print(f"FAIL: {failure}")
