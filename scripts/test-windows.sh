@@ -96,9 +96,13 @@ wine_in_bin() {
   (cd "$bin" && timeout "${WINE_TIMEOUT:-300}" "$WINELOADER" "$@")
 }
 
-# As on Linux, every box of the unit tests is answered No.
+# As on Linux, every box of the unit tests is answered No. One test is left
+# out: its death pattern needs POSIX regular expressions, which GoogleTest
+# has no support for on Windows; the Windows test FatalReportDeathTest
+# checks the same report (and its exit code 3) with simple patterns.
 run_unit_tests() {
-  CORVANE_DIALOG_ANSWER=no WINE_TIMEOUT=600 wine_in_bin corvane_unit_tests.exe --gtest_brief=1
+  CORVANE_DIALOG_ANSWER=no WINE_TIMEOUT=600 wine_in_bin corvane_unit_tests.exe --gtest_brief=1 \
+    --gtest_filter=-PhysicsWorldDeathTest.FatalReportShowsItsBoxAndAborts
 }
 
 check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe

@@ -19,13 +19,18 @@ TEST_F(FatalReportDeathTest, EndsTheProcessWithExitCodeThreeAfterItsBox) {
         dDebug(2, "bad argument");
       },
       ::testing::ExitedWithCode(3), "Corvane Engine Error!! 2: \n");
+  // The library's own checks end up in the same report. (GoogleTest's
+  // patterns on Windows are its simple ones: no groups, no line breaks.)
   EXPECT_EXIT(
       {
         physics::InstallReportHooks();
         dInitODE();
-        dBodySetMass(dBodyCreate(dWorldCreate()), nullptr);
+        dWorldID world = dWorldCreate();
+        dMass zero;
+        dMassSetZero(&zero);
+        dBodySetMass(dBodyCreate(world), &zero);
       },
-      ::testing::ExitedWithCode(3), "Corvane Engine Error!! [12]: \n");
+      ::testing::ExitedWithCode(3), "Corvane Engine Error!! 1: \n");
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ def wait_for(what, condition, timeout, program):
 
 def hold_key(window, key, seconds=0.5):
     xdotool("windowfocus", "--sync", window, check=False)
-    xdotool("keydown", "--window", window, key)
+    # Real key events (XTEST) to the focused window: Wine drops synthetic ones.
+    xdotool("keydown", key)
     time.sleep(seconds)
-    xdotool("keyup", "--window", window, key)
+    xdotool("keyup", key)
 
 
 def main():
@@ -87,7 +88,15 @@ def main():
             xdotool("click", "1")
 
             step = "the render window"
-            render = wait_for(f"the window {TITLE}", lambda: windows_named(f"^{TITLE}$"), 60, program)[0]
+            try:
+                render = wait_for(f"the window {TITLE}", lambda: windows_named(f"^{TITLE}$"), 15, program)[0]
+            except SessionFailed:
+                # The click missed (a frame of another size): the button has
+                # the keyboard focus, so the space bar presses it.
+                print("cv01_session: the click opened no render window; pressing the button with the space bar")
+                xdotool("windowfocus", "--sync", form, check=False)
+                xdotool("key", "space")
+                render = wait_for(f"the window {TITLE}", lambda: windows_named(f"^{TITLE}$"), 45, program)[0]
             time.sleep(1.0)
 
             step = "F1"
@@ -107,7 +116,7 @@ def main():
             time.sleep(0.5)
             xdotool("windowactivate", "--sync", form, check=False)
             xdotool("windowfocus", "--sync", form, check=False)
-            xdotool("key", "--window", form, "alt+F4")
+            xdotool("key", "alt+F4")
             try:
                 program.wait(timeout=30)
             except subprocess.TimeoutExpired:
