@@ -6,7 +6,8 @@
 #            and imports (objdump); CV01.exe imports only system DLLs
 #   wine     the 64-bit twin under wine64 on its own Xvfb: the engine's unit
 #            tests on the scripted platform double, the exports by ordinal,
-#            a frame read back and counted by colour, and one whole CV01.exe
+#            a frame read back and counted by colour (windowed, and
+#            fullscreen in a Wine virtual desktop), and one whole CV01.exe
 #            session driven with xdotool
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
@@ -105,8 +106,20 @@ run_unit_tests() {
     --gtest_filter=-PhysicsWorldDeathTest.FatalReportShowsItsBoxAndAborts
 }
 
+# Plain Xvfb refuses the 640x480 fullscreen mode, so there the census runs
+# windowed; inside a Wine virtual desktop the mode is set and the engine
+# opens its borderless fullscreen window. A program started by the virtual
+# desktop's explorer does not hand its exit code back: its own last line says.
+census_in_virtual_desktop() {
+  local output
+  output="$(wine_in_bin explorer /desktop=corvane,1024x768 corvane_frame_census.exe fullscreen 2>&1)" || true
+  printf '%s\n' "$output"
+  printf '%s\n' "$output" | grep -q '^frame_census: passed'
+}
+
 check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
-check wine.frame_census wine_in_bin corvane_frame_census.exe
+check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
+check wine.frame_census_fullscreen census_in_virtual_desktop
 check wine.unit_tests run_unit_tests
 check wine.cv01_session \
   python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"

@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 enum { kSettleSteps = 1500 };
 
@@ -22,10 +23,23 @@ static int ColourClass(const unsigned char* p) {
   return 4;
 }
 
-int main(void) {
-  SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", "no");
+int main(int argc, char** argv) {
+  /* "fullscreen": answer Yes and expect the 640x480 mode to be set (a Wine
+   * virtual desktop sets it; a plain X server refuses it), so that the
+   * window is a borderless popup. Otherwise answer No: a framed window. */
+  const int fullscreen = argc > 1 && strcmp(argv[1], "fullscreen") == 0;
+  SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", fullscreen ? "yes" : "no");
   if (!InitCorvaneEngine()) {
     printf("FAIL: the engine could not open its window\n");
+    return 1;
+  }
+  HWND window = FindWindowA("OpenGL", "CorvaneEngine beta by Velisar");
+  const LONG style = window != NULL ? GetWindowLongA(window, GWL_STYLE) : 0;
+  const int popup = (style & WS_POPUP) != 0;
+  if (window == NULL || popup != fullscreen) {
+    printf("FAIL: the render window is %s, wanted %s\n",
+           window == NULL ? "missing" : popup ? "a popup" : "framed", fullscreen ? "a popup" : "framed");
+    cvShutdown();
     return 1;
   }
   cvInitPhysics();
