@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh demo   what building the engine and CV01 needs
 #   scripts/install-deps.sh [all]  that, and what the tests, the picture and
 #                                  the benchmarks need
+#   scripts/install-deps.sh NAME...  those packages (the Windows build names its
+#                                  own: scripts/build-windows.sh)
 set -euo pipefail
 
 set_name="${1:-all}"
@@ -27,14 +29,14 @@ test_packages=(
   libpng-dev
   clang libclang-rt-14-dev
 )
-
 case "$set_name" in
   demo) packages=("${demo_packages[@]}") ;;
   all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
-  *)
-    echo "usage: scripts/install-deps.sh [demo|all]" >&2
+  -*)
+    echo "usage: scripts/install-deps.sh [demo|all|PACKAGE...]" >&2
     exit 2
     ;;
+  *) packages=("$@") ;;
 esac
 
 missing=()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then
 # builds again with AddressSanitizer and UndefinedBehaviorSanitizer
-# (-DCORVANE_SANITIZE=ON, in build-sanitize/) and runs the suite there too.
-# CORVANE_SKIP_SANITIZE=1 leaves the second pass out.
+# (-DCORVANE_SANITIZE=ON, in build-sanitize/) and runs the suite there too;
+# last the Windows pass (scripts/test-windows.sh: the MinGW-w64 build, its
+# static checks and its tests under Wine, in build-windows/).
+# CORVANE_SKIP_SANITIZE=1 leaves the second pass out, CORVANE_SKIP_WINDOWS=1
+# the Windows pass.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CORVANE_BUILD_DIR:-$root/build}"
@@ -14,7 +17,15 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_T
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 
+windows_pass() {
+  if [ "${CORVANE_SKIP_WINDOWS:-0}" != "1" ]; then
+    echo "== the Windows build: static checks and tests under Wine ==" >&2
+    "$root/scripts/test-windows.sh"
+  fi
+}
+
 if [ "${CORVANE_SKIP_SANITIZE:-0}" = "1" ]; then
+  windows_pass
   exit 0
 fi
 
@@ -53,3 +64,5 @@ ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 \
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests" -E "$packaging_tests"
+
+windows_pass

@@ -98,7 +98,13 @@ void FatalReport(int number, const char* /*message*/, va_list /*args*/) {
   char caption[64];
   std::snprintf(caption, sizeof caption, "Corvane Engine Error!! %d", number);
   PlatformInUse().MessageBox(platform::kNone, "", caption, platform::MB_OK | platform::MB_ICONSTOP);
+#ifdef _WIN32
+  // What the C runtime's abort ends a Windows process with, without the
+  // runtime's own "abnormal program termination" box after ours.
+  std::_Exit(3);
+#else
   std::abort();
+#endif
 }
 
 void MessageReport(int number, const char* /*message*/, va_list /*args*/) {

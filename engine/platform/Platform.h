@@ -2,7 +2,8 @@
 // device and GL contexts, message boxes, display modes, the cursor, the
 // thread's message queue and the tick count. The engine talks to the window
 // system only through this contract. Implementations: the SDL2 backend
-// (PlatformSdl.cpp) and the scripted double used by the tests.
+// (PlatformSdl.cpp), the Win32 backend (PlatformWin32.cpp) and the scripted
+// double used by the tests.
 //
 // Handles are opaque non-zero numbers; 0 means "none". Message numbers, key
 // codes, styles and results use the classic Windows values, so the engine's
@@ -216,6 +217,8 @@ class Platform {
 
 // Makes the SDL2 backend.
 Platform* CreateSdlPlatform();
+// Makes the Win32 backend (Windows builds only).
+Platform* CreateWin32Platform();
 
 // Makes the backend this build of the engine runs on. Exactly one definition
 // is linked: the library links its backend's (SdlBuildPlatform.cpp), the

@@ -1,0 +1,68 @@
+// CV01 for Windows: the form with one button that runs a whole simulation in
+// CorvaneEngine.dll, or (--press N) the same runs without a form.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "DemoRun.h"
+#include "UniformRandom.h"
+#include "Win32EngineBinding.h"
+#include "Win32MainForm.h"
+
+namespace {
+
+// N presses of the button, one after another. 1 when any run could not use
+// the engine, else 0.
+int RunPresses(cv01::DemoRun& run, int presses) {
+  bool engineUnusable = false;
+  for (int press = 0; press < presses; ++press) {
+    if (run.RunSimulation() == cv01::RunOutcome::EngineUnusable) {
+      engineUnusable = true;
+    }
+  }
+  return engineUnusable ? 1 : 0;
+}
+
+// A run that cannot use the engine says so on standard error and, unless
+// message boxes are answered from the environment, in a box of its own: a
+// windowed program's standard error is usually not seen.
+void ReportToUser(const cv01::EngineCallError& error) {
+  cv01::DemoRun::ReportToStandardError(error);
+  char answer[8] = {};
+  if (GetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", answer, sizeof answer) == 0) {
+    MessageBoxA(nullptr, error.what(), "CV01", MB_OK | MB_ICONSTOP);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const cv01::CommandLine line = cv01::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.mode == cv01::CommandLine::Mode::Invalid) {
+    std::fprintf(stderr, "CV01: %s\n%s", line.error.c_str(), cv01::UsageText().c_str());
+    return 2;
+  }
+  if (line.mode == cv01::CommandLine::Mode::Help) {
+    std::fputs(cv01::UsageText().c_str(), stdout);
+    return 0;
+  }
+
+  // One engine binding, one random sequence and one pair of counters for the
+  // life of the program, shared by all of its runs.
+  cv01::UniformRandom random;
+  cv01::Win32EngineBinding engine;
+  if (line.mode == cv01::CommandLine::Mode::Press) {
+    cv01::DemoRun run(engine, random);
+    return RunPresses(run, line.presses);
+  }
+  cv01::DemoRun run(engine, random, ReportToUser);
+  cv01::Win32MainForm form(run);
+  if (!form.Show(GetModuleHandleA(nullptr), SW_SHOWNORMAL)) {
+    std::fprintf(stderr, "CV01: cannot create the form\n");
+    return 1;
+  }
+  return form.RunMessageLoop();
+}

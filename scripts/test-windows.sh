@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The Windows pass: builds the Windows deliverables (scripts/build-windows.sh)
+# and checks them.
+#
+#   static   the 32-bit CorvaneEngine.dll: names, ordinals, stdcall returns
+#            and imports (objdump); CV01.exe imports only system DLLs
+#   wine     the 64-bit twin under wine64 on its own Xvfb: the engine's unit
+#            tests on the scripted platform double, the Win32 backend's own
+#            tests against the system, the exports by ordinal,
+#            a frame read back and counted by colour (windowed, and
+#            fullscreen in a Wine virtual desktop), and one whole CV01.exe
+#            session driven with xdotool
+#
+# Prints one PASS/FAIL line per check and a summary line; exits 1 when any
+# check failed. The Wine prefix lives in the build folder
+# (build-windows/wineprefix) and is made once.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${CORVANE_WINDOWS_BUILD_DIR:-$root/build-windows}"
+export CORVANE_WINDOWS_BUILD_DIR="$out"
+started="$(date +%s)"
+
+"$root/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils python3
+"$root/scripts/build-windows.sh" --with-tests
+built="$(date +%s)"
+
+results=()
+failed=0
+# check NAME COMMAND...: runs the command with its output in the log.
+check() {
+  local name="$1"
+  shift
+  local began rc
+  began="$(date +%s)"
+  echo "== $name" >&2
+  set +e
+  "$@" >&2
+  rc=$?
+  set -e
+  if [ "$rc" -eq 0 ]; then
+    results+=("PASS $name ($(($(date +%s) - began)) s)")
+  else
+    results+=("FAIL $name (exit $rc, $(($(date +%s) - began)) s)")
+    failed=1
+  fi
+}
+
+# ---- Static checks of the 32-bit deliverable -------------------------------------
+i686_bin="$out/i686/bin"
+check static.dll_exports_ordinals_stdcall_imports \
+  python3 "$root/tests/windows/check_dll.py" "$i686_bin/CorvaneEngine.dll" "$root/include/CorvaneEngine.h" \
+  i686-w64-mingw32-objdump
+check static.cv01_imports_system_dlls_only \
+  python3 "$root/tests/windows/check_dll.py" --imports-only "$i686_bin/CV01.exe" i686-w64-mingw32-objdump
+
+# ---- The 64-bit twin under wine64 on Xvfb -------------------------------------------
+bin="$out/x86_64/bin"
+run_dir="$(mktemp -d)"
+xvfb_pid=""
+export WINEPREFIX="$out/wineprefix"
+export WINEDEBUG=-all
+export WINELOADER=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver
+# No Mono or Gecko installer questions while the prefix is made.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+cleanup() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$run_dir"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$run_dir/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$run_dir/display" ]; then
+  echo "test-windows: Xvfb did not start" >&2
+  cat "$run_dir/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$run_dir/display")"
+
+# One persistent server for the whole pass: every later program starts in a
+# fraction of a second.
+mkdir -p "$WINEPREFIX"
+"$WINESERVER" -p
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "test-windows: making the Wine prefix $WINEPREFIX" >&2
+  timeout 300 "$WINELOADER" wineboot -i >&2 || true
+fi
+
+wine_in_bin() {
+  (cd "$bin" && timeout "${WINE_TIMEOUT:-300}" "$WINELOADER" "$@")
+}
+
+# As on Linux, every box of the unit tests is answered No. One test is left
+# out: its death pattern needs POSIX regular expressions, which GoogleTest
+# has no support for on Windows; the Windows test FatalReportDeathTest
+# checks the same report (and its exit code 3) with simple patterns.
+run_unit_tests() {
+  CORVANE_DIALOG_ANSWER=no WINE_TIMEOUT=600 wine_in_bin corvane_unit_tests.exe --gtest_brief=1 \
+    --gtest_filter=-PhysicsWorldDeathTest.FatalReportShowsItsBoxAndAborts
+}
+
+# Plain Xvfb refuses the 640x480 fullscreen mode, so there the census runs
+# windowed; inside a Wine virtual desktop the mode is set and the engine
+# opens its borderless fullscreen window. A program started by the virtual
+# desktop's explorer does not hand its exit code back: its own last line says.
+census_in_virtual_desktop() {
+  local output
+  output="$(wine_in_bin explorer /desktop=corvane,1024x768 corvane_frame_census.exe fullscreen 2>&1)" || true
+  printf '%s\n' "$output"
+  printf '%s\n' "$output" | grep -q '^frame_census: passed'
+}
+
+check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
+check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
+check wine.frame_census_fullscreen census_in_virtual_desktop
+check wine.unit_tests run_unit_tests
+check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
+check wine.cv01_session \
+  python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
+
+finished="$(date +%s)"
+echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" >&2
+for line in "${results[@]}"; do
+  echo "$line"
+done
+passed=$(printf '%s\n' "${results[@]}" | grep -c '^PASS' || true)
+echo "Windows pass: $passed of ${#results[@]} checks passed in $((finished - started)) s"
+exit "$failed"

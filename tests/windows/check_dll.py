@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Static checks of a CorvaneEngine.dll built for Windows, with objdump:
+
+- exactly the 24 exports of the public header, undecorated, each at its
+  ordinal (the number that starts the header's comment on the function);
+- on 32-bit x86, every export removes its own arguments: each `ret` of the
+  function pops 4 bytes per argument (a plain `ret` for none);
+- the DLL imports only from the system's DLLs.
+
+Usage: check_dll.py DLL HEADER OBJDUMP
+       check_dll.py --imports-only EXE_OR_DLL OBJDUMP   (the import check alone)
+Prints one line per failure and a summary; exits 1 on any failure.
+"""
+import re
+import subprocess
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "msvcrt.dll",
+               "ucrtbase.dll"}
+SYSTEM_DLL_PATTERN = re.compile(r"^api-ms-win-crt-[a-z0-9-]+\.dll$")
+
+
+def header_exports(header_text):
+    """{name: (ordinal, argument count)} from the public header, where the
+    comment before each declaration starts with the export's ordinal."""
+    exports = {}
+    pattern = re.compile(r"CORVANE_API\s+int32_t\s+CORVANE_CALL\s+(\w+)\s*\(([^)]*)\)\s*;", re.S)
+    previous_end = 0
+    for match in pattern.finditer(header_text):
+        before = header_text[previous_end:match.start()]
+        previous_end = match.end()
+        ordinals = re.findall(r"/\*\s*(\d+)\.", before)
+        arguments = match.group(2).strip()
+        count = 0 if arguments in ("", "void") else arguments.count(",") + 1
+        exports[match.group(1)] = (int(ordinals[-1]) if ordinals else None, count)
+    return exports
+
+
+def run(objdump, *arguments):
+    return subprocess.run([objdump, *arguments], check=True, capture_output=True, text=True).stdout
+
+
+def imports_of(objdump, path):
+    private = run(objdump, "-p", path)
+    return [d.lower() for d in re.findall(r"^\s*DLL Name:\s*(\S+)", private, re.M)]
+
+
+def foreign_imports(imports):
+    return [d for d in imports if d not in SYSTEM_DLLS and not SYSTEM_DLL_PATTERN.match(d)]
+
+
+def imports_only(path, objdump):
+    imports = imports_of(objdump, path)
+    foreign = foreign_imports(imports)
+    for imported in foreign:
+        print(f"FAIL: imports from {imported}, which is not a system DLL")
+    print(f"check_dll: {path}: imports {', '.join(sorted(set(imports)))}: {'FAILED' if foreign else 'passed'}")
+    return 1 if foreign or not imports else 0
+
+
+def main():
+    if sys.argv[1] == "--imports-only":
+        return imports_only(sys.argv[2], sys.argv[3])
+    dll, header, objdump = sys.argv[1:4]
+    with open(header, encoding="utf-8") as f:
+        expected = header_exports(f.read())
+    failures = []
+    if len(expected) != 24:
+        failures.append(f"the header declares {len(expected)} exports, not 24")
+
+    private = run(objdump, "-p", dll)
+    image_base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", private, re.M).group(1), 16)
+    machine_i386 = "file format pei-i386" in private or re.search(r"^Magic\s+010b", private, re.M)
+
+    base_match = re.search(r"Export Address Table -- Ordinal Base (\d+)", private)
+    base = int(base_match.group(1)) if base_match else 1
+    names = {}  # name -> ordinal
+    table = private.split("[Ordinal/Name Pointer] Table", 1)
+    if len(table) == 2:
+        block = table[1].split("\n\n", 1)[0]
+        for index, name in re.findall(r"^\s*\[\s*(\d+)\]\s+(\S+)\s*$", block, re.M):
+            names[name] = int(index) + base
+    addresses = {}  # ordinal -> RVA
+    eat = private.split("Export Address Table", 1)
+    if len(eat) == 2:
+        block = eat[1].split("[Ordinal/Name Pointer] Table", 1)[0]
+        for ordinal, rva in re.findall(r"^\s*\[\s*\d+\]\s*\+base\[\s*(\d+)\]\s+([0-9a-fA-F]+)\s+Export RVA", block, re.M):
+            addresses[int(ordinal)] = int(rva, 16)
+
+    if set(names) != set(expected):
+        failures.append(f"exports differ: missing {sorted(set(expected) - set(names))}, "
+                        f"extra {sorted(set(names) - set(expected))}")
+    for name, (ordinal, _) in sorted(expected.items()):
+        if name in names and names[name] != ordinal:
+            failures.append(f"{name} is at ordinal {names[name]}, not {ordinal}")
+    if sorted(names.values()) != list(range(1, 25)):
+        failures.append(f"ordinals are {sorted(names.values())}, not 1..24")
+
+    checked_rets = 0
+    if machine_i386:
+        for name, (ordinal, count) in sorted(expected.items()):
+            if name not in names or names[name] not in addresses:
+                continue
+            start = image_base + addresses[names[name]]
+            listing = run(objdump, "-d", "--no-show-raw-insn", f"--start-address={start:#x}",
+                          f"--stop-address={start + 0x800:#x}", dll)
+            body = listing.split(">:\n", 1)[-1]
+            # The function ends where the next symbol's listing begins.
+            body = re.split(r"^\s*[0-9a-f]+ <[^>]+>:\s*$", body, maxsplit=1, flags=re.M)[0]
+            rets = re.findall(r"\tret\s*(\$0x[0-9a-f]+)?", body)
+            want = f"$0x{4 * count:x}" if count else ""
+            if not rets and not (count == 0 and re.search(r"\tjmp\s", body)):
+                failures.append(f"{name}: no return found")
+            for popped in rets:
+                if popped != want:
+                    failures.append(f"{name}: returns with 'ret {popped}', wants 'ret {want}' ({count} arguments)")
+            checked_rets += len(rets)
+
+    imports = imports_of(objdump, dll)
+    for imported in foreign_imports(imports):
+        failures.append(f"imports from {imported}, which is not a system DLL")
+
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    print(f"check_dll: {dll}: {len(names)} exports, {checked_rets} returns checked, "
+          f"imports {', '.join(sorted(set(imports)))}: {'FAILED' if failures else 'passed'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
