@@ -45,7 +45,11 @@ forked_box_tests='^platform\.x11\.X11Platform\.RealMessageBoxesAnswerWithTheButt
 # allocations are not leak-checked.
 hosted_tests='^(library\.ctypes_caller|python\..*)$'
 
-ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -E "$run_path_tests|$forked_box_tests|$hosted_tests"
+# And the long runs (label "long"): they watch the resident size, which the
+# sanitizers' own bookkeeping swamps, and unoptimised they would take many
+# minutes; the first pass runs them.
+ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -LE long \
+  -E "$run_path_tests|$forked_box_tests|$hosted_tests"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests"
