@@ -45,8 +45,9 @@
 // Message boxes are modal SDL boxes; while one is open, events of the
 // backend's windows wait in SDL's queue and reach PeekMessage afterwards.
 // With CORVANE_DIALOG_ANSWER=yes|no, with no display, or with a display that
-// cannot be opened (the drawing goes offscreen) or is gone, the box is written to
-// standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
+// cannot be opened (the drawing goes offscreen) or is gone, the box is
+// written to standard error as one "CAPTION: TEXT" line instead and answered
+// No (or OK).
 // A real box starts the video subsystem first, to learn which case holds.
 #include <SDL.h>
 #include <unistd.h>
@@ -286,8 +287,9 @@ class SdlPlatform final : public Platform {
 
     SetGlWindowAttributes();
     // SDL tries a GL context of its own on the X server while it makes the
-    // first GL window; a refusal there shows again, and is reported, when the
-    // engine makes its context.
+    // first GL window. A refusal there must not end the process: it is let
+    // pass, and the engine's own context then fails in its turn, which the
+    // engine reports.
     X11ErrorTrap trap;
     SDL_Window* sdlWindow =
         SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
