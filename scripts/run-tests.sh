@@ -43,7 +43,7 @@ forked_box_tests='^platform\.x11\.X11Platform\.RealMessageBoxesAnswerWithTheButt
 # Tests whose process is an interpreter (Python) that loads the sanitized
 # library: the sanitizer runtime is preloaded, and the interpreter's own
 # allocations are not leak-checked.
-hosted_tests='^(library\.ctypes_caller|python\..*)$'
+hosted_tests='^(library\.ctypes_caller|library\.threads_caller|python\..*)$'
 
 # And the long runs (label "long"): they watch the resident size, which the
 # sanitizers' own bookkeeping swamps, and unoptimised they would take many
