@@ -54,12 +54,15 @@ forked_box_tests='^platform\.x11\.X11Platform\.RealMessageBoxesAnswerWithTheButt
 # Tests whose process is an interpreter (Python) that loads the sanitized
 # library: the sanitizer runtime is preloaded, and the interpreter's own
 # allocations are not leak-checked.
-hosted_tests='^(library\.ctypes_caller|python\..*)$'
+hosted_tests='^(library\.ctypes_caller|library\.threads_caller|python\..*)$'
 # And the packaging of the Python binding (pip into a fresh environment),
 # which builds nothing that the sanitizers look at.
 packaging_tests='^python\.PipInstall$'
 
-ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 \
+# And the long runs (label "long"): they watch the resident size, which the
+# sanitizers' own bookkeeping swamps, and unoptimised they would take many
+# minutes; the first pass runs them.
+ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -LE long \
   -E "$run_path_tests|$forked_box_tests|$hosted_tests|$packaging_tests"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \

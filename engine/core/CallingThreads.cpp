@@ -27,7 +27,9 @@ std::atomic<std::uint32_t> gEpoch{1};
 
 unsigned long long ThreadNumber() { return static_cast<unsigned long long>(PlatformInUse().CurrentThreadId()); }
 
-bool FirstReport(ExportGate& gate, std::uintptr_t caller) {
+// Keyed by the system's number of the caller: a thread that replaces an
+// ended one may get its thread-local storage, but not its number.
+bool FirstReport(ExportGate& gate, std::uint64_t caller) {
   const std::uint32_t epoch = gEpoch.load();
   const bool sameCaller = gate.reportedCaller.exchange(caller) == caller;
   const bool sameEpoch = gate.reportedEpoch.exchange(epoch) == epoch;
@@ -70,11 +72,12 @@ bool EnterCall(ExportGate& gate, OwnerCall& call) {
     }
   }
   if (owner == self && EnterAsOwner(self, call.entered_)) return true;
-  if (FirstReport(gate, self)) {
+  const unsigned long long caller = ThreadNumber();
+  if (FirstReport(gate, caller)) {
     Refuse(gate.name,
            "called on thread %llu; the engine belongs to thread %llu, the one that called InitCorvaneEngine "
            "(or, before that, the first to call the engine)",
-           ThreadNumber(), static_cast<unsigned long long>(gOwnerNumber.load()));
+           caller, static_cast<unsigned long long>(gOwnerNumber.load()));
   }
   return false;
 }
@@ -104,11 +107,12 @@ bool ClaimEngine(ExportGate& gate, OwnerCall& call) {
     gOwner.compare_exchange_strong(mine, owner);
     gOwnerNumber.store(previousNumber);
   }
-  if (FirstReport(gate, self)) {
+  const unsigned long long caller = ThreadNumber();
+  if (FirstReport(gate, caller)) {
     Refuse(gate.name,
            "called on thread %llu while thread %llu has the engine's window open or is inside a call; that "
            "thread closes the window with cvShutdown",
-           ThreadNumber(), static_cast<unsigned long long>(gOwnerNumber.load()));
+           caller, static_cast<unsigned long long>(gOwnerNumber.load()));
   }
   return false;
 }

@@ -16,7 +16,7 @@ namespace corvane {
 // One per export: what it has already reported.
 struct ExportGate {
   const char* name;
-  std::atomic<std::uintptr_t> reportedCaller{0};
+  std::atomic<std::uint64_t> reportedCaller{0};
   std::atomic<std::uint32_t> reportedEpoch{0};
 };
 

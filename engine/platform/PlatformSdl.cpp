@@ -1,9 +1,9 @@
 // The SDL2 backend of the platform contract.
 //
 // Video: SDL's video subsystem starts on the first operation that needs it
-// (window creation, display modes, a box to be shown on a display). Without
+// (window creation, display modes). Without
 // DISPLAY and WAYLAND_DISPLAY the "offscreen" driver is used, which with
-// Mesa's EGL still gives a real GL context. Written message boxes, class
+// Mesa's EGL still gives a real GL context. Message boxes, class
 // registration, the cursor counter, the quit flag and the tick count work
 // without video.
 //
@@ -45,9 +45,10 @@
 // Message boxes are modal SDL boxes; while one is open, events of the
 // backend's windows wait in SDL's queue and reach PeekMessage afterwards.
 // With CORVANE_DIALOG_ANSWER=yes|no, with no display, or with a display that
-// cannot be opened (the drawing goes offscreen) or is gone, the box is written to
-// standard error as one "CAPTION: TEXT" line instead and answered No (or OK).
-// A real box starts the video subsystem first, to learn which case holds.
+// cannot be opened (the drawing goes offscreen) or is gone, the box is
+// written to standard error as one "CAPTION: TEXT" line instead and answered
+// No (or OK). Before video has started, the first box learns whether the
+// display can be opened by opening an X connection of its own.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -177,11 +178,10 @@ class SdlPlatform final : public Platform {
       WarnUnknownAnswer(scripted);
     }
 
-    // A display that cannot be opened shows no boxes either: once the
-    // drawing has gone offscreen for want of it, a box is written as without
-    // a display (SDL would try, and fail, on every box, each time leaving
-    // descriptors behind).
-    if (HaveDisplay() && EnsureVideo() && !offscreenVideo_ && !displayLost_) {
+    // A display that cannot be opened shows no boxes either: a box is then
+    // written as without a display (SDL would try, and fail, on every box,
+    // each time leaving descriptors behind).
+    if (HaveDisplay() && DisplayUsable()) {
       SDL_MessageBoxButtonData buttons[2] = {};
       int buttonCount = 0;
       if (yesNo) {
@@ -289,8 +289,9 @@ class SdlPlatform final : public Platform {
 
     SetGlWindowAttributes();
     // SDL tries a GL context of its own on the X server while it makes the
-    // first GL window; a refusal there shows again, and is reported, when the
-    // engine makes its context.
+    // first GL window. A refusal there must not end the process: it is let
+    // pass, and the engine's own context then fails in its turn, which the
+    // engine reports.
     X11ErrorTrap trap;
     SDL_Window* sdlWindow =
         SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
@@ -655,6 +656,23 @@ class SdlPlatform final : public Platform {
     }
   }
 
+  // Whether boxes can be shown on the display named in the environment.
+  // Decided once: by the video driver when video has started, else by
+  // opening an X connection (a Wayland display is taken as usable).
+  bool DisplayUsable() {
+    if (displayLost_) {
+      return false;
+    }
+    if (videoReady_) {
+      return !offscreenVideo_;
+    }
+    if (!displayProbed_) {
+      displayProbed_ = true;
+      displayOpens_ = EnvironmentSet("WAYLAND_DISPLAY") || X11DisplayOpens(std::getenv("DISPLAY"));
+    }
+    return displayOpens_;
+  }
+
   bool EnsureVideo() {
     if (videoReady_) {
       return true;
@@ -843,6 +861,8 @@ class SdlPlatform final : public Platform {
   bool videoReady_ = false;
   volatile bool displayLost_ = false;  // the X connection is gone (set by the X library's handler)
   bool lossAnnounced_ = false;         // its windows have been told to close
+  bool displayProbed_ = false;         // DisplayUsable has tried the display without video
+  bool displayOpens_ = false;          // and it opened
   bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
   void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
   bool unknownAnswerSaid_ = false;

@@ -118,4 +118,15 @@ bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {
   return true;
 }
 
+bool X11DisplayOpens(const char* name) {
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+  const auto close = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+  Display* display = open != nullptr && close != nullptr ? open(name) : nullptr;
+  if (display != nullptr) close(display);
+  dlclose(library);
+  return display != nullptr;
+}
+
 }  // namespace corvane::platform

@@ -34,4 +34,7 @@ class X11ErrorTrap {
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
 
+// Whether an X connection to `name` opens (it is closed again at once).
+bool X11DisplayOpens(const char* name);
+
 }  // namespace corvane::platform

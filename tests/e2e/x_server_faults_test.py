@@ -11,12 +11,14 @@ from checks import check, finish
 from xserver import XServer
 
 DRIVER = sys.argv[1]
+FRAMES = 20000
 
 
 def server_killed_mid_run():
     x = XServer()
     env = dict(x.env, CORVANE_DIALOG_ANSWER="no")
-    driver = subprocess.Popen([DRIVER, "boxes", "400", "again"], env=env, stdout=subprocess.DEVNULL,
+    # Frames enough that the run ends only through the loss of the server.
+    driver = subprocess.Popen([DRIVER, "boxes", str(FRAMES), "again"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
     window = x.find_window("CorvaneEngine beta by Velisar")
     check(window is not None, "the window opens on the X server")
@@ -35,13 +37,13 @@ def server_killed_mid_run():
           "the loss is said in the engine's words, not by the X library ending the process", err[-800:])
     first = err.split("driver: run 2", 1)[0]
     check(re.search(r"driver: ended after (\d+) frames, shutdown 1", first) is not None
-          and "ended after 400 frames" not in first,
+          and f"ended after {FRAMES} frames" not in first,
           "the run ends through the quit path: cvIsShutdown becomes 1", first[-600:])
     second = err.split("driver: ended after", 1)[-1]
     check("driver: run 2 window 0" in second and "ERROR: Window Creation Error." in second
           and "no window can be made: the X server is gone" in second,
           "a later InitCorvaneEngine says that no window can be made, and returns 0", second[-800:])
-    check("driver: ended after 400 frames, shutdown 0" in second,
+    check(f"driver: ended after {FRAMES} frames, shutdown 0" in second,
           "the caller's frames of that run go on without a window", second[-400:])
 
 

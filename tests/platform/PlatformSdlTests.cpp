@@ -180,14 +180,13 @@ int OpenDescriptors() {
 
 TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDescriptors) {
   setenv("DISPLAY", ":31999", 1);
-  // The first box learns that the display cannot be used (and says so).
+  // The first box learns that the display cannot be used.
   testing::internal::CaptureStderr();
   EXPECT_EQ(os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                             MB_YESNO | MB_ICONQUESTION),
             IDNO);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("CorvaneEngine: cannot open the display :31999 ("), std::string::npos) << err;
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  EXPECT_EQ(err, "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
 
   const int before = OpenDescriptors();
   testing::internal::CaptureStderr();
@@ -203,6 +202,22 @@ TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDe
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += "Ostrik GL: Use Windowed Mode Instead?\nInfo: SetPosObject x1.000000\n";
   EXPECT_EQ(err, expected);
+
+  // The same once a window has gone offscreen for want of the display.
+  ASSERT_NE(RegisterTestClass(), 0);
+  testing::internal::CaptureStderr();
+  const Handle window = MakeWindow();
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(window, kNone);
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  const int withWindow = OpenDescriptors();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(os().MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP), IDOK);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(OpenDescriptors(), withWindow);
+  os().DestroyWindow(window);
   unsetenv("DISPLAY");
 }
 
