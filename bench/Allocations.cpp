@@ -26,12 +26,10 @@ void AllocationSection(const Options& options, std::vector<Row>& rows) {
     if (std::sscanf(line,
                     "alloc-report %63s calls %zu engine-total %ld raw-total %ld calls-with-extra %ld most-extra "
                     "%ld engine-outside-ode %ld raw-outside-ode %ld",
-                    what, &calls, &engineTotal, &rawTotal, &withExtra, &mostExtra, &engineOutside,
-                    &rawOutside) == 8) {
+                    what, &calls, &engineTotal, &rawTotal, &withExtra, &mostExtra, &engineOutside, &rawOutside) == 8) {
       any = true;
       const double extraPerCall = static_cast<double>(engineTotal - rawTotal) / static_cast<double>(calls);
-      rows.push_back({"allocations", Format("engine's own per %s", what), Format("%.3g", extraPerCall), "0",
-                      "-",
+      rows.push_back({"allocations", Format("engine's own per %s", what), Format("%.3g", extraPerCall), "0", "-",
                       Format("%zu calls; all allocations in them: engine side %ld, raw ODE %ld (outside ODE's "
                              "allocator: %ld vs %ld); calls with extra: %ld",
                              calls, engineTotal, rawTotal, engineOutside, rawOutside, withExtra)});

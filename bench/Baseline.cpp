@@ -41,14 +41,14 @@ V3 UnitMidpoint(const V3& a, const V3& b) {
 constexpr float kIcoX = 0.525731112119133606F;
 constexpr float kIcoZ = 0.850650808352039932F;
 constexpr V3 kCorners[12] = {
-    {-kIcoX, 0.0F, kIcoZ}, {kIcoX, 0.0F, kIcoZ},   {-kIcoX, 0.0F, -kIcoZ}, {kIcoX, 0.0F, -kIcoZ},
-    {0.0F, kIcoZ, kIcoX},  {0.0F, kIcoZ, -kIcoX},  {0.0F, -kIcoZ, kIcoX},  {0.0F, -kIcoZ, -kIcoX},
-    {kIcoZ, kIcoX, 0.0F},  {-kIcoZ, kIcoX, 0.0F},  {kIcoZ, -kIcoX, 0.0F},  {-kIcoZ, -kIcoX, 0.0F},
+    {-kIcoX, 0.0F, kIcoZ}, {kIcoX, 0.0F, kIcoZ},  {-kIcoX, 0.0F, -kIcoZ}, {kIcoX, 0.0F, -kIcoZ},
+    {0.0F, kIcoZ, kIcoX},  {0.0F, kIcoZ, -kIcoX}, {0.0F, -kIcoZ, kIcoX},  {0.0F, -kIcoZ, -kIcoX},
+    {kIcoZ, kIcoX, 0.0F},  {-kIcoZ, kIcoX, 0.0F}, {kIcoZ, -kIcoX, 0.0F},  {-kIcoZ, -kIcoX, 0.0F},
 };
 constexpr int kFaces[20][3] = {
-    {0, 4, 1},  {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
-    {5, 3, 8},  {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
-    {0, 1, 6},  {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
+    {0, 4, 1}, {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
+    {5, 3, 8}, {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
+    {0, 1, 6}, {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
 };
 
 template <typename Out>
@@ -79,8 +79,8 @@ BaselineRenderer::BaselineRenderer() {
   for (const auto& f : kFaces) SpherePatch(kCorners[f[2]], kCorners[f[1]], kCorners[f[0]], 1, unitSphere_);
 }
 
-unsigned BaselineRenderer::AddVertex(const Vertex& v, const float* n, const float p[3], const float r[12],
-                                     float scale, bool shadow) {
+unsigned BaselineRenderer::AddVertex(const Vertex& v, const float* n, const float p[3], const float r[12], float scale,
+                                     bool shadow) {
   const float lx = v.pos[0] * scale;
   const float ly = v.pos[1] * scale;
   const float lz = v.pos[2] * scale;
@@ -318,8 +318,7 @@ void BaselineRenderer::Frame(const std::vector<dGeomID>& geometries, bool presen
   corvane::draw::BeginShadowPass();
   glShadeModel(GL_FLAT);
   glVertexPointer(3, GL_FLOAT, 3 * sizeof(float), shadow_.data());
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT,
-                 shadowIndices_.data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, shadowIndices_.data());
   glDisableClientState(GL_VERTEX_ARRAY);
   glDepthRange(0.0, 1.0);
 

@@ -52,8 +52,8 @@ class BaselineRenderer {
   enum class Primitive { kStrip, kFan };
   void AddLocalPrimitive(Primitive kind, const Vertex* v, int count, bool flat, const float p[3], const float r[12],
                          bool shadow);
-  void AddLocalTriangle(const Vertex& a, const Vertex& b, const Vertex& c, const float* flatNormal,
-                        const float p[3], const float r[12], float scale, bool shadow);
+  void AddLocalTriangle(const Vertex& a, const Vertex& b, const Vertex& c, const float* flatNormal, const float p[3],
+                        const float r[12], float scale, bool shadow);
   // Places one vertex; returns its index in its pass's array.
   unsigned AddVertex(const Vertex& v, const float* normal, const float p[3], const float r[12], float scale,
                      bool shadow);

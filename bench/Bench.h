@@ -8,12 +8,12 @@
 namespace bench {
 
 struct Options {
-  std::string piles;        // directory of the saved piles
-  int repetitions = 5;      // of every measured figure; the median is quoted
-  bool quick = false;       // fewer repetitions and shorter windows
+  std::string piles;                  // directory of the saved piles
+  int repetitions = 5;                // of every measured figure; the median is quoted
+  bool quick = false;                 // fewer repetitions and shorter windows
   std::vector<std::string> sections;  // empty: all
-  std::string allocTool;    // the allocation-count test executable
-  std::string self;         // this executable, for the memory child
+  std::string allocTool;              // the allocation-count test executable
+  std::string self;                   // this executable, for the memory child
 };
 
 // One row of the table.

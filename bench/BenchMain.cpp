@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
   const char* order[] = {"physics", "drawing", "demo fps", "memory", "allocations"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 5; ++i) if (r.section == order[i]) return i;
+      for (int i = 0; i < 5; ++i)
+        if (r.section == order[i]) return i;
       return 5;
     };
     return rank(a) < rank(b);

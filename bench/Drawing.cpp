@@ -125,8 +125,8 @@ void DrawingSection(const Options& options, std::vector<Row>& rows) {
       const double e = Median(engine) * 1e3;
       const double b = Median(base) * 1e3;
       std::string note = Format("%d frames each; main thread %.1f vs %.1f ms/frame; %s; %zu+%zu triangles", reps,
-                                Median(engineCpu) * 1e3, Median(baseCpu) * 1e3, images.c_str(),
-                                baseline.litTriangles(), baseline.shadowTriangles());
+                                Median(engineCpu) * 1e3, Median(baseCpu) * 1e3, images.c_str(), baseline.litTriangles(),
+                                baseline.shadowTriangles());
       Progress("drawing %s %d: engine %.2f ms, baseline %.2f ms", SceneName(kind), count, e, b);
       rows.push_back({"drawing", Format("%s %d, ms/frame", SceneName(kind), count), Format("%.2f", e),
                       Format("%.2f", b), Format("%.3f", e / b), note});

@@ -103,14 +103,14 @@ void MemorySection(const Options& options, std::vector<Row>& rows) {
     return;
   }
   Progress("memory: engine peak %ld KB, baseline peak %ld KB", engine.peakKb, raw.peakKb);
-  rows.push_back({"memory", "peak resident, 10000 boxes, MiB", Format("%.1f", static_cast<double>(engine.peakKb) / 1024.0),
-                  Format("%.1f", static_cast<double>(raw.peakKb) / 1024.0),
-                  Format("%.3f", static_cast<double>(engine.peakKb) / static_cast<double>(raw.peakKb)),
-                  Format("window alone %.1f MiB; then 10000 boxes, 3 frames, 10 steps; baseline: raw ODE + "
-                         "baseline renderer; without the 3 frames: %.1f vs %.1f MiB",
-                         static_cast<double>(engine.windowKb) / 1024.0,
-                         static_cast<double>(enginePhysics.peakKb) / 1024.0,
-                         static_cast<double>(rawPhysics.peakKb) / 1024.0)});
+  rows.push_back(
+      {"memory", "peak resident, 10000 boxes, MiB", Format("%.1f", static_cast<double>(engine.peakKb) / 1024.0),
+       Format("%.1f", static_cast<double>(raw.peakKb) / 1024.0),
+       Format("%.3f", static_cast<double>(engine.peakKb) / static_cast<double>(raw.peakKb)),
+       Format("window alone %.1f MiB; then 10000 boxes, 3 frames, 10 steps; baseline: raw ODE + "
+              "baseline renderer; without the 3 frames: %.1f vs %.1f MiB",
+              static_cast<double>(engine.windowKb) / 1024.0, static_cast<double>(enginePhysics.peakKb) / 1024.0,
+              static_cast<double>(rawPhysics.peakKb) / 1024.0)});
 }
 
 }  // namespace bench

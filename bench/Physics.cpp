@@ -32,8 +32,8 @@ struct Side {
   explicit Side(World& w) : world(w) {}
   World& world;
   ScheduleState schedule;
-  double seconds = 0.0;              // steps and spawns
-  std::vector<double> stepSeconds;   // each step on its own, in order
+  double seconds = 0.0;             // steps and spawns
+  std::vector<double> stepSeconds;  // each step on its own, in order
   long steps = 0;
 };
 
@@ -120,8 +120,8 @@ void PhysicsSection(const Options& options, std::vector<Row>& rows) {
     const double e = engine.seconds * 1e6 / static_cast<double>(engine.steps);
     const double r = raw.seconds * 1e6 / static_cast<double>(raw.steps);
     const double stepRatio = MedianStepRatio(engine.stepSeconds, raw.stepSeconds);
-    Progress("physics boxes 1..%d from scratch: engine %.1f us/step, raw %.1f us/step, step ratio %.3f", target, e,
-             r, stepRatio);
+    Progress("physics boxes 1..%d from scratch: engine %.1f us/step, raw %.1f us/step, step ratio %.3f", target, e, r,
+             stepRatio);
     rows.push_back({"physics", Format("boxes 1..%d from the start, us/step", target), Format("%.1f", e),
                     Format("%.1f", r), Format("%.3f", stepRatio),
                     Format("one run of %ld steps (mean ratio %.3f); bodies %s, %s", engine.steps, e / r,

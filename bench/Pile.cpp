@@ -52,8 +52,8 @@ std::string LoadPile(const std::string& path, Pile& pile) {
       continue;
     }
     BodyState b;
-    double* fields[13] = {&b.position[0],   &b.position[1],   &b.position[2],   &b.quaternion[0], &b.quaternion[1],
-                          &b.quaternion[2], &b.quaternion[3], &b.linearVel[0],  &b.linearVel[1],  &b.linearVel[2],
+    double* fields[13] = {&b.position[0],   &b.position[1],   &b.position[2],  &b.quaternion[0], &b.quaternion[1],
+                          &b.quaternion[2], &b.quaternion[3], &b.linearVel[0], &b.linearVel[1],  &b.linearVel[2],
                           &b.angularVel[0], &b.angularVel[1], &b.angularVel[2]};
     char* cursor = line;
     b.enabled = static_cast<int>(std::strtol(cursor, &cursor, 10));

@@ -31,9 +31,7 @@ void BuildRestingScene(World& world, SceneKind kind, int count) {
       case 0:  // a box of the demo's sizes, turned by up to 0.1 about z
         world.Spawn(0, x, y, z, 0.0F, 0.0F, 1.0F, (r1 - 0.5F) * 0.2F, 0.05F + 0.95F * r2, 0.2F, 0.2F);
         break;
-      case 1:
-        world.Spawn(1, x, y, z, 0.0F, 0.0F, 1.0F, 0.0F, 0.2F, 0.2F, 0.2F);
-        break;
+      case 1: world.Spawn(1, x, y, z, 0.0F, 0.0F, 1.0F, 0.0F, 0.2F, 0.2F, 0.2F); break;
       default:  // the capsule's axis (body z) turned onto x
         world.Spawn(2, x, y, z, 0.0F, 1.0F, 0.0F, kHalfPi, 0.2F, 0.8F * r2, 0.0F);
         break;

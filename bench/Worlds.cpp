@@ -116,7 +116,7 @@ void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
 }
 void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
 const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
-                                                    &StepFree};
+                                                   &StepFree};
 
 // Released objects wake the bodies whose geometries overlap theirs.
 void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
@@ -162,21 +162,15 @@ void RawWorld::Create() {
   dCreatePlane(space_, 0, 0, 1, 0);
 }
 
-int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle,
-                    float sx, float sy, float sz) {
+int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
+                    float sy, float sz) {
   const float radius = sx * 0.5F;
   dMass mass;
   dMassSetZero(&mass);
   switch (shape) {
-    case 0:
-      dMassSetBox(&mass, kDensity, sx, sy, sz);
-      break;
-    case 1:
-      dMassSetSphere(&mass, kDensity, radius);
-      break;
-    default:
-      dMassSetCapsule(&mass, kDensity, 3, radius, sy);
-      break;
+    case 0: dMassSetBox(&mass, kDensity, sx, sy, sz); break;
+    case 1: dMassSetSphere(&mass, kDensity, radius); break;
+    default: dMassSetCapsule(&mass, kDensity, 3, radius, sy); break;
   }
   int index = 0;
   if (fill_ < kTableSize) {
@@ -197,15 +191,9 @@ int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, flo
   dBodySetData(body, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
   dGeomID geometry = nullptr;
   switch (shape) {
-    case 0:
-      geometry = dCreateBox(space_, sx, sy, sz);
-      break;
-    case 1:
-      geometry = dCreateSphere(space_, radius);
-      break;
-    default:
-      geometry = dCreateCapsule(space_, radius, sy);
-      break;
+    case 0: geometry = dCreateBox(space_, sx, sy, sz); break;
+    case 1: geometry = dCreateSphere(space_, radius); break;
+    default: geometry = dCreateCapsule(space_, radius, sy); break;
   }
   dGeomSetBody(geometry, body);
   dBodySetMass(body, &mass);

@@ -46,8 +46,8 @@ class World {
   // A new world and its ground plane (the random seed starts at 0).
   virtual void Create() = 0;
   // cvCreateObj: one object with explicit values; returns its index.
-  virtual int Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle,
-                    float sx, float sy, float sz) = 0;
+  virtual int Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
+                    float sy, float sz) = 0;
   // The demo's spawn: cvSetObjPos(0.1, 0.1, 10.25), cvSetObjRot,
   // cvSetObjSize, cvCreateObjEx(0).
   virtual void SpawnDemoBox(const SpawnValues& v) = 0;

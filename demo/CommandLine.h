@@ -13,9 +13,9 @@ namespace cv01 {
 struct CommandLine {
   enum class Mode { Form, Press, Help, Invalid };
   Mode mode = Mode::Form;
-  int presses = 0;    // Press: how many
+  int presses = 0;        // Press: how many
   bool progress = false;  // Press: --progress, progress lines even when standard error is no terminal
-  std::string error;  // Invalid: what is wrong
+  std::string error;      // Invalid: what is wrong
 };
 
 // `arguments` leaves out the program name.

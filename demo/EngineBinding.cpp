@@ -50,8 +50,8 @@ void* EngineBinding::Resolve(const char* function) {
     if (library_ == nullptr) {
       const char* loaderReport = dlerror();
       const std::string reason = loaderReport != nullptr ? loaderReport : "the library cannot be loaded";
-      throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile_ + ": " +
-                                          reason + "; looked in " + SearchedFolders() +
+      throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile_ + ": " + reason +
+                                          "; looked in " + SearchedFolders() +
                                           "; set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
     }
   }

@@ -45,12 +45,10 @@ void ProgressReport::Frame(int32_t spawnCount, int32_t framesSinceSpawn, Clock::
     // later box adds `growth` seconds to every frame, once the pile has
     // grown enough for the difference to be more than noise.
     const double grownBy = boxes - earlyBoxes_;
-    const double growth =
-        grownBy >= kBoxesForGrowth ? std::max(0.0, (frameTime - earlyFrameTime_) / grownBy) : 0.0;
+    const double growth = grownBy >= kBoxesForGrowth ? std::max(0.0, (frameTime - earlyFrameTime_) / grownBy) : 0.0;
     const double boxesLeft = kStopSpawnCount - spawnCount;
     const double framesToNext = kFramesPerSpawn - framesSinceSpawn;
-    const double left = framesToNext * frameTime +
-                        (boxesLeft - 1) * kFramesPerSpawn * frameTime +
+    const double left = framesToNext * frameTime + (boxesLeft - 1) * kFramesPerSpawn * frameTime +
                         kFramesPerSpawn * growth * (boxesLeft - 1) * boxesLeft / 2.0;
     std::snprintf(text, sizeof text, "CV01: box %d of %d, frame %" PRId64 ", %s elapsed, about %s left", spawnCount,
                   kStopSpawnCount, frames_, Duration(elapsed).c_str(), Duration(left).c_str());

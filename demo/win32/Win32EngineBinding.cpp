@@ -59,9 +59,7 @@ Function Win32EngineBinding::Bound(Function& slot, const char* function) {
 int32_t Win32EngineBinding::InitCorvaneEngine() { return Bound(initCorvaneEngine_, "InitCorvaneEngine")(); }
 int32_t Win32EngineBinding::cvInitPhysics() { return Bound(initPhysics_, "cvInitPhysics")(); }
 int32_t Win32EngineBinding::cvCreateGround() { return Bound(createGround_, "cvCreateGround")(); }
-int32_t Win32EngineBinding::cvSetObjPos(float x, float y, float z) {
-  return Bound(setObjPos_, "cvSetObjPos")(x, y, z);
-}
+int32_t Win32EngineBinding::cvSetObjPos(float x, float y, float z) { return Bound(setObjPos_, "cvSetObjPos")(x, y, z); }
 int32_t Win32EngineBinding::cvSetObjRot(float ax, float ay, float az, float angle) {
   return Bound(setObjRot_, "cvSetObjRot")(ax, ay, az, angle);
 }

@@ -23,7 +23,7 @@ bool Win32MainForm::Show(HINSTANCE instance, int showCommand) {
   WNDCLASSA formClass{};
   formClass.lpfnWndProc = &FormProc;
   formClass.hInstance = instance;
-  formClass.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION
+  formClass.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));      // IDI_APPLICATION
   formClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   formClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   formClass.lpszClassName = kFormClass;
@@ -94,8 +94,7 @@ LRESULT Win32MainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(form_, message, wParam, lParam);
 }

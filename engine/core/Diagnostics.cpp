@@ -40,9 +40,8 @@ void NoteIfNotStarted(const char* exportName, const char* consequence) {
   if (notes.started) return;
   // One bit per export that can be noted; an export not in the list is
   // noted every time.
-  static const char* const kNoted[] = {"cvBeginScene",   "cvDrawGround",      "cvDrawObjs",     "cvRender",
-                                       "cvShutdown",     "cvSetCameraPos",    "cvSetCameraLookAt",
-                                       "cvIncCameraPos"};
+  static const char* const kNoted[] = {"cvBeginScene", "cvDrawGround",   "cvDrawObjs",        "cvRender",
+                                       "cvShutdown",   "cvSetCameraPos", "cvSetCameraLookAt", "cvIncCameraPos"};
   for (unsigned bit = 0; bit < sizeof kNoted / sizeof kNoted[0]; ++bit) {
     if (std::strcmp(kNoted[bit], exportName) != 0) continue;
     if (notes.saidBeforeStart & (1u << bit)) return;

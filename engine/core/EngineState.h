@@ -135,8 +135,8 @@ struct EngineState {
 
   // Notes on standard error about calls made out of order (core/Diagnostics.h).
   struct MisuseNotes {
-    bool started = false;                // InitCorvaneEngine has been called
-    std::uint32_t saidBeforeStart = 0;   // exports already noted as called before it
+    bool started = false;               // InitCorvaneEngine has been called
+    std::uint32_t saidBeforeStart = 0;  // exports already noted as called before it
   } notes;
 };
 

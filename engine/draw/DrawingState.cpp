@@ -60,23 +60,27 @@ void BeginShadowPass() {
 
 void PushPose(const float position[3], const float rotation[12]) {
   // Column by column; row i of the rotation is rotation[4i .. 4i+2].
+  // clang-format off
   const GLfloat matrix[16] = {
       rotation[0], rotation[4], rotation[8],  0.0f,  //
       rotation[1], rotation[5], rotation[9],  0.0f,  //
       rotation[2], rotation[6], rotation[10], 0.0f,  //
       position[0], position[1], position[2],  1.0f,
   };
+  // clang-format on
   glPushMatrix();
   glMultMatrixf(matrix);
 }
 
 void PushShadowProjection() {
+  // clang-format off
   const GLfloat matrix[16] = {
       1.0f,             0.0f,             0.0f, 0.0f,  //
       0.0f,             1.0f,             0.0f, 0.0f,  //
       -kShadowShear[0], -kShadowShear[1], 0.0f, 0.0f,  //
       0.0f,             0.0f,             0.0f, 1.0f,
   };
+  // clang-format on
   glPushMatrix();
   glMultMatrixf(matrix);
 }

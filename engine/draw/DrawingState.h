@@ -13,8 +13,7 @@ constexpr float kLightDirection[3] = {1.0f, 0.4f, 1.0f};
 // How far a point at height z moves along x and y when the light casts it
 // onto the ground: (x, y, z) falls on (x - z * kShadowShear[0],
 // y - z * kShadowShear[1], 0).
-constexpr float kShadowShear[2] = {kLightDirection[0] / kLightDirection[2],
-                                   kLightDirection[1] / kLightDirection[2]};
+constexpr float kShadowShear[2] = {kLightDirection[0] / kLightDirection[2], kLightDirection[1] / kLightDirection[2]};
 
 // Offset from a ground point's x and y to its texture coordinate; the ground
 // and the sphere shadows lying on it share the mapping.

@@ -4,10 +4,10 @@
 
 #include <GL/gl.h>
 
-#include "draw/DrawingState.h"
-#include "draw/ShapeDrawing.h"
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
+#include "draw/DrawingState.h"
+#include "draw/ShapeDrawing.h"
 
 namespace corvane::draw {
 

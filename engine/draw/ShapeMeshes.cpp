@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "draw/DrawingState.h"
 #include "core/EngineState.h"
+#include "draw/DrawingState.h"
 
 namespace corvane::draw {
 
@@ -22,15 +22,15 @@ constexpr float kIcoX = 0.525731112119133606f;
 constexpr float kIcoZ = 0.850650808352039932f;
 
 constexpr Vec3 kIcosahedronCorners[12] = {
-    {-kIcoX, 0.0f, kIcoZ}, {kIcoX, 0.0f, kIcoZ},   {-kIcoX, 0.0f, -kIcoZ}, {kIcoX, 0.0f, -kIcoZ},
-    {0.0f, kIcoZ, kIcoX},  {0.0f, kIcoZ, -kIcoX},  {0.0f, -kIcoZ, kIcoX},  {0.0f, -kIcoZ, -kIcoX},
-    {kIcoZ, kIcoX, 0.0f},  {-kIcoZ, kIcoX, 0.0f},  {kIcoZ, -kIcoX, 0.0f},  {-kIcoZ, -kIcoX, 0.0f},
+    {-kIcoX, 0.0f, kIcoZ}, {kIcoX, 0.0f, kIcoZ},  {-kIcoX, 0.0f, -kIcoZ}, {kIcoX, 0.0f, -kIcoZ},
+    {0.0f, kIcoZ, kIcoX},  {0.0f, kIcoZ, -kIcoX}, {0.0f, -kIcoZ, kIcoX},  {0.0f, -kIcoZ, -kIcoX},
+    {kIcoZ, kIcoX, 0.0f},  {-kIcoZ, kIcoX, 0.0f}, {kIcoZ, -kIcoX, 0.0f},  {-kIcoZ, -kIcoX, 0.0f},
 };
 
 constexpr int kIcosahedronFaces[20][3] = {
-    {0, 4, 1},  {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
-    {5, 3, 8},  {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
-    {0, 1, 6},  {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
+    {0, 4, 1}, {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
+    {5, 3, 8}, {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
+    {0, 1, 6}, {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
 };
 
 // The midpoint of two unit vectors, pushed back onto the unit sphere.

@@ -53,11 +53,15 @@ CORVANE_API int32_t CORVANE_CALL cvBeginScene(void) {
   static ExportGate gate{"cvBeginScene"};
   return OnOwnerThread(gate, 1, [&] { return window::BeginScene(); });
 }
-CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return 1;
+}
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
-                                float angle, float sx, float sy, float sz) {
+                                             float angle, float sx, float sy, float sz) {
   static ExportGate gate{"cvCreateObj"};
-  return OnOwnerThread(gate, -1, [&] { return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}}); });
+  return OnOwnerThread(gate, -1, [&] {
+    return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
+  });
 }
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause) {
   static ExportGate gate{"cvSimulationStep"};

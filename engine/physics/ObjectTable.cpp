@@ -80,8 +80,8 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& s
     return false;
   }
   if (!WithinWorld(at.x) || !WithinWorld(at.y) || !WithinWorld(at.z)) {
-    Refuse(exportName, "position (%g, %g, %g) is not finite or beyond %g from the origin", double(at.x),
-           double(at.y), double(at.z), double(kWorldLimit));
+    Refuse(exportName, "position (%g, %g, %g) is not finite or beyond %g from the origin", double(at.x), double(at.y),
+           double(at.z), double(kWorldLimit));
     return false;
   }
   if (!AllFinite(axis.x, axis.y, axis.z, spawn.rotationAngle)) {
@@ -91,8 +91,8 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& s
   }
   const bool sizesOk = kShapeKinds[shape].sizesMakeSolid(size);
   if (!sizesOk) {
-    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d up to %g across", double(size.x),
-           double(size.y), double(size.z), shape, double(kMaxSize));
+    Refuse(exportName, "sizes (%g, %g, %g) give no solid of shape %d up to %g across", double(size.x), double(size.y),
+           double(size.z), shape, double(kMaxSize));
     return false;
   }
   return true;
@@ -180,8 +180,7 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
   slot.body = dBodyCreate(scene.world);
   dBodySetPosition(slot.body, at.x, at.y, at.z);
   dMatrix3 rotation;
-  dRFromAxisAndAngle(rotation, spawn.rotationAxis.x, spawn.rotationAxis.y, spawn.rotationAxis.z,
-                     spawn.rotationAngle);
+  dRFromAxisAndAngle(rotation, spawn.rotationAxis.x, spawn.rotationAxis.y, spawn.rotationAxis.z, spawn.rotationAngle);
   dBodySetRotation(slot.body, rotation);
   dBodySetData(slot.body, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
 
@@ -216,8 +215,8 @@ std::int32_t SetObjRot(float ax, float ay, float az, float angle) {
   }
   Trace("\nReceiveRot x%f,y%fz%f,a%f", double(ax), double(ay), double(az), double(angle));
   if (!ok) {
-    Refuse("cvSetObjRot", "rotation axis (%g, %g, %g) or angle %g is not finite", double(ax), double(ay),
-           double(az), double(angle));
+    Refuse("cvSetObjRot", "rotation axis (%g, %g, %g) or angle %g is not finite", double(ax), double(ay), double(az),
+           double(angle));
     return 0;
   }
   return 1;
@@ -266,8 +265,10 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     pushed = true;
   }
   if (!pushed) {
-    Misuse(exportName, "slot %d holds no object, nothing is pushed; use a slot index that cvCreateObj or "
-                       "cvCreateObjEx returned", index);
+    Misuse(exportName,
+           "slot %d holds no object, nothing is pushed; use a slot index that cvCreateObj or "
+           "cvCreateObjEx returned",
+           index);
   }
   return 1;
 }

@@ -29,7 +29,6 @@ const dSurfaceParameters kContactSurface = MakeContactSurface();
 // when the library runs out of memory.
 const char* gPhysicsCaller = "CorvaneEngine";
 
-
 // ODE's allocator: the C library's, but an allocation that fails ends the
 // process with one line saying so, where ODE would go on with a null
 // pointer and crash somewhere inside itself.
@@ -61,7 +60,7 @@ void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
 }
 void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
 const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
-                                                    &StepFree};
+                                                   &StepFree};
 
 std::int64_t MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -175,8 +174,9 @@ std::int32_t CreateGround() {
   // Before the first world exists a plane would belong to no space, never
   // collide with anything and never be released: none is made.
   if (!HasScene()) {
-    Misuse("cvCreateGround", "called before cvInitPhysics: there is no world, no ground is made; call cvInitPhysics "
-                             "first");
+    Misuse("cvCreateGround",
+           "called before cvInitPhysics: there is no world, no ground is made; call cvInitPhysics "
+           "first");
     return 1;
   }
   EngineState::PhysicsScene& scene = Engine().physics;

@@ -94,8 +94,7 @@ constexpr std::uint32_t PFD_SUPPORT_OPENGL = 0x00000020u;
 constexpr std::uint8_t PFD_TYPE_RGBA = 0;
 constexpr std::uint8_t PFD_MAIN_PLANE = 0;
 
-using WindowProc = std::intptr_t (*)(Handle window, std::uint32_t message, std::uintptr_t wParam,
-                                     std::intptr_t lParam);
+using WindowProc = std::intptr_t (*)(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
 struct Message {
   Handle window = kNone;  // kNone for thread messages such as WM_QUIT
@@ -171,9 +170,8 @@ class Platform {
   // Grows a client rectangle to the outer rectangle of a window of that style.
   virtual bool AdjustWindowRectEx(Rect& rect, std::uint32_t style, bool menu, std::uint32_t exStyle) = 0;
 
-  virtual Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title,
-                                std::uint32_t style, int x, int y, int width, int height, Handle parent,
-                                Handle menu, Handle instance) = 0;
+  virtual Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
+                                int x, int y, int width, int height, Handle parent, Handle menu, Handle instance) = 0;
   virtual bool DestroyWindow(Handle window) = 0;
   virtual bool ShowWindow(Handle window, int command) = 0;
   virtual bool SetForegroundWindow(Handle window) = 0;

@@ -189,8 +189,7 @@ class SdlPlatform final : public Platform {
         buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
         buttonCount = 2;
       } else {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
-                      "OK"};
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
         buttonCount = 1;
       }
       SDL_MessageBoxData box = {};
@@ -254,8 +253,8 @@ class SdlPlatform final : public Platform {
 
   // ---- Windows -----------------------------------------------------------------
 
-  Handle CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style, int x,
-                        int y, int width, int height, Handle, Handle, Handle) override {
+  Handle CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style, int x, int y,
+                        int width, int height, Handle, Handle, Handle) override {
     if (className == nullptr) {
       return kNone;
     }
@@ -349,9 +348,7 @@ class SdlPlatform final : public Platform {
     }
     const bool wasVisible = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
     switch (command) {
-      case SW_HIDE:
-        SDL_HideWindow(sdlWindow);
-        break;
+      case SW_HIDE: SDL_HideWindow(sdlWindow); break;
       case SW_SHOWMINIMIZED:
       case SW_MINIMIZE:
       case SW_SHOWMINNOACTIVE:
@@ -367,9 +364,7 @@ class SdlPlatform final : public Platform {
         SDL_ShowWindow(sdlWindow);
         SDL_RestoreWindow(sdlWindow);
         break;
-      default:
-        SDL_ShowWindow(sdlWindow);
-        break;
+      default: SDL_ShowWindow(sdlWindow); break;
     }
     return wasVisible;
   }
@@ -411,9 +406,7 @@ class SdlPlatform final : public Platform {
 
   int ReleaseDC(Handle window, Handle deviceContext) override {
     const auto found = windows_.find(window);
-    return found != windows_.end() && deviceContext != kNone && found->second.deviceContext == deviceContext
-               ? 1
-               : 0;
+    return found != windows_.end() && deviceContext != kNone && found->second.deviceContext == deviceContext ? 1 : 0;
   }
 
   int ChoosePixelFormat(Handle deviceContext, const PixelFormatRequest& request) override {
@@ -547,8 +540,7 @@ class SdlPlatform final : public Platform {
 
   // ---- Messages ---------------------------------------------------------------
 
-  std::intptr_t DefWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam,
-                              std::intptr_t) override {
+  std::intptr_t DefWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
     const bool altF4 = message == WM_SYSKEYDOWN && wParam == VK_F4;
     const bool closeCommand = message == WM_SYSCOMMAND && (wParam & kSysCommandMask) == SC_CLOSE;
     if ((altF4 || closeCommand) && windows_.count(window) != 0) {
@@ -620,8 +612,8 @@ class SdlPlatform final : public Platform {
     if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
       clock_gettime(CLOCK_MONOTONIC, &now);
     }
-    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const auto milliseconds =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(milliseconds);
   }
 
@@ -703,8 +695,7 @@ class SdlPlatform final : public Platform {
       std::fprintf(stderr,
                    "CorvaneEngine: cannot open the display %s (%s); drawing offscreen (to draw offscreen on purpose, "
                    "unset DISPLAY and WAYLAND_DISPLAY)\n",
-                   display,
-                   SDL_GetError());
+                   display, SDL_GetError());
       std::fflush(stderr);
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
       const bool offscreen = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -787,15 +778,11 @@ class SdlPlatform final : public Platform {
       return;
     }
     switch (event.event) {
-      case SDL_WINDOWEVENT_CLOSE:
-        Post(window, WM_CLOSE, 0, 0);
-        break;
+      case SDL_WINDOWEVENT_CLOSE: Post(window, WM_CLOSE, 0, 0); break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         Post(window, WM_SIZE, kSizeRestored, SizeParam(event.data1, event.data2));
         break;
-      case SDL_WINDOWEVENT_MINIMIZED:
-        Post(window, WM_SIZE, kSizeMinimized, 0);
-        break;
+      case SDL_WINDOWEVENT_MINIMIZED: Post(window, WM_SIZE, kSizeMinimized, 0); break;
       case SDL_WINDOWEVENT_RESTORED: {
         int width = 0;
         int height = 0;
@@ -803,11 +790,8 @@ class SdlPlatform final : public Platform {
         Post(window, WM_SIZE, kSizeRestored, SizeParam(width, height));
         break;
       }
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focus_ = window;
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: focus_ = window; break;
+      default: break;
     }
   }
 
@@ -863,8 +847,8 @@ class SdlPlatform final : public Platform {
   bool lossAnnounced_ = false;         // its windows have been told to close
   bool displayProbed_ = false;         // DisplayUsable has tried the display without video
   bool displayOpens_ = false;          // and it opened
-  bool offscreenVideo_ = false;  // SDL's offscreen driver: no screen behind the windows
-  void (*glFinish_)() = nullptr;  // the GL's glFinish, found with the first GL context
+  bool offscreenVideo_ = false;        // SDL's offscreen driver: no screen behind the windows
+  void (*glFinish_)() = nullptr;       // the GL's glFinish, found with the first GL context
   bool unknownAnswerSaid_ = false;
   std::map<std::string, ClassRecord> classes_;
   std::map<Handle, WindowRecord> windows_;

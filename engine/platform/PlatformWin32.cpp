@@ -65,8 +65,7 @@ LRESULT CALLBACK BridgeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
   }
   return static_cast<LRESULT>(found->second(AsHandle(window), static_cast<std::uint32_t>(message),
-                                            static_cast<std::uintptr_t>(wParam),
-                                            static_cast<std::intptr_t>(lParam)));
+                                            static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(lParam)));
 }
 
 PIXELFORMATDESCRIPTOR ToDescriptor(const PixelFormatRequest& request) {
@@ -174,9 +173,8 @@ class Win32Platform final : public Platform {
     return true;
   }
 
-  Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
-                        int x, int y, int width, int height, Handle parent, Handle menu,
-                        Handle instance) override {
+  Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style, int x,
+                        int y, int width, int height, Handle parent, Handle menu, Handle instance) override {
     return AsHandle(CreateWindowExA(exStyle, className, title, style, x, y, width, height, As<HWND>(parent),
                                     As<HMENU>(menu), As<HINSTANCE>(instance), nullptr));
   }
@@ -201,9 +199,7 @@ class Win32Platform final : public Platform {
     return ::SetPixelFormat(As<HDC>(deviceContext), index, &descriptor) != FALSE;
   }
 
-  Handle CreateGlContext(Handle deviceContext) override {
-    return AsHandle(wglCreateContext(As<HDC>(deviceContext)));
-  }
+  Handle CreateGlContext(Handle deviceContext) override { return AsHandle(wglCreateContext(As<HDC>(deviceContext))); }
   bool MakeCurrent(Handle deviceContext, Handle glContext) override {
     return wglMakeCurrent(As<HDC>(deviceContext), As<HGLRC>(glContext)) != FALSE;
   }

@@ -84,8 +84,8 @@ std::uintptr_t VirtualKeyFromSdl(std::int32_t sdlKeycode) {
   }
 }
 
-std::optional<KeyMessage> KeyMessageFromSdl(std::int32_t sdlKeycode, std::uint16_t sdlModifiers,
-                                            bool pressed, bool repeat) {
+std::optional<KeyMessage> KeyMessageFromSdl(std::int32_t sdlKeycode, std::uint16_t sdlModifiers, bool pressed,
+                                            bool repeat) {
   const std::uintptr_t virtualKey = VirtualKeyFromSdl(sdlKeycode);
   if (virtualKey == 0) {
     return std::nullopt;

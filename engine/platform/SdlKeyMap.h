@@ -24,7 +24,7 @@ std::uintptr_t VirtualKeyFromSdl(std::int32_t sdlKeycode);
 // lParam: repeat count 1 in bits 0..15, bit 29 with Alt held, bit 30 when the
 // key was already down (repeat, release), bit 31 on release.
 // Nothing for keys without a virtual-key code.
-std::optional<KeyMessage> KeyMessageFromSdl(std::int32_t sdlKeycode, std::uint16_t sdlModifiers,
-                                            bool pressed, bool repeat);
+std::optional<KeyMessage> KeyMessageFromSdl(std::int32_t sdlKeycode, std::uint16_t sdlModifiers, bool pressed,
+                                            bool repeat);
 
 }  // namespace corvane::platform

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "draw/DrawingState.h"
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
+#include "draw/DrawingState.h"
 #include "window/RenderWindow.h"
 
 namespace corvane::window {
@@ -90,14 +90,11 @@ View ViewOf(const Camera& camera) {
   view.center = {c.x, c.y, c.z};
   view.up = {kUp[0], kUp[1], kUp[2]};
   switch (FaultOf(camera)) {
-    case ViewFault::kNone:
-      break;
+    case ViewFault::kNone: break;
     case ViewFault::kNoDirection:
       for (int i = 0; i < 3; ++i) view.center[i] = view.eye[i] + kFallbackDirection[i];
       break;
-    case ViewFault::kAlongUp:
-      view.up = {kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]};
-      break;
+    case ViewFault::kAlongUp: view.up = {kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]}; break;
   }
   return view;
 }
@@ -106,8 +103,9 @@ std::int32_t InitEngine() {
   EngineState& state = Engine();
   state.notes.started = true;
   if (state.window.window != kNone) {
-    Misuse("InitCorvaneEngine", "a window is already open, so this call fails (result 0) and the open window stays in "
-                                "use; call cvShutdown before starting again");
+    Misuse("InitCorvaneEngine",
+           "a window is already open, so this call fails (result 0) and the open window stays in "
+           "use; call cvShutdown before starting again");
   }
   state.frame.shutdownFlag = 0;
   state.frame.quitFlag = 0;
@@ -118,7 +116,7 @@ std::int32_t InitEngine() {
   std::memset(state.window.keyDown, 0, sizeof state.window.keyDown);
 
   const int answer = PlatformInUse().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                                     MB_YESNO | MB_ICONQUESTION);
+                                                MB_YESNO | MB_ICONQUESTION);
   state.window.fullscreenMode = (answer == IDYES);
   return OpenRenderWindow(kTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 1 ? 1 : 0;
 }
@@ -126,8 +124,7 @@ std::int32_t InitEngine() {
 std::int32_t BeginScene() {
   NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
-  const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
-                                    0.0f};
+  const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2], 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -246,7 +243,7 @@ std::int32_t IncCameraPos(float dx, float dy, float dz) {
   Vec3& eye = state.frame.camera.eye;
   const double scale = static_cast<double>(state.frame.clock.elapsedMs) / 10000.0;
   const Vec3 moved{static_cast<float>(eye.x + dx * scale), static_cast<float>(eye.y + dy * scale),
-                    static_cast<float>(eye.z + dz * scale)};
+                   static_cast<float>(eye.z + dz * scale)};
   const bool ok = AllFinite(moved.x, moved.y, moved.z);
   if (ok) eye = moved;
   Trace("Campos3 x%fy%fz%f c2-%f ms-%f", double(eye.x), double(dy), double(dz), double(eye.z), scale);

@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "draw/DrawingState.h"
 #include "core/EngineState.h"
+#include "draw/DrawingState.h"
 
 namespace corvane::window {
 
@@ -61,9 +61,9 @@ bool EnterFullscreenOrAsk(Platform& platform, int width, int height, int bits) {
   mode.pelsHeight = static_cast<std::uint32_t>(height);
   if (platform.ChangeDisplaySettings(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
   const int answer = platform.MessageBox(kNone,
-                                   "The Requested Fullscreen Mode Is Not Supported By\n"
-                                   "Your Video Card. Use Windowed Mode Instead?",
-                                   "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
+                                         "The Requested Fullscreen Mode Is Not Supported By\n"
+                                         "Your Video Card. Use Windowed Mode Instead?",
+                                         "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
   if (answer != IDYES) return false;
   Engine().window.fullscreenMode = false;
   return true;
@@ -103,8 +103,9 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   rect.bottom = height;
   platform.AdjustWindowRectEx(rect, style, false, exStyle);
 
-  renderWindow.window = platform.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, renderWindow.instance);
+  renderWindow.window =
+      platform.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                              rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, renderWindow.instance);
   if (renderWindow.window == kNone) return FailOpen("Window Creation Error.");
 
   if (!renderWindow.pixelFormatFilled) {
@@ -118,7 +119,8 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   const int format = platform.ChoosePixelFormat(renderWindow.deviceContext, renderWindow.pixelFormat);
   if (format == 0) return FailOpen("Can't Find A Suitable PixelFormat.");
 
-  if (!platform.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat)) return FailOpen("Can't Set The PixelFormat.");
+  if (!platform.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat))
+    return FailOpen("Can't Set The PixelFormat.");
 
   renderWindow.renderContext = platform.CreateGlContext(renderWindow.deviceContext);
   if (renderWindow.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
@@ -160,7 +162,8 @@ void CloseRenderWindow() {
   }
 
   if (renderWindow.deviceContext != kNone) {
-    if (platform.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1) ShowShutdownError("Release Device Context Failed.");
+    if (platform.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1)
+      ShowShutdownError("Release Device Context Failed.");
     renderWindow.deviceContext = kNone;
   }
 
@@ -180,11 +183,8 @@ std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintpt
       ResizeView(static_cast<int>(packed & 0xFFFF), static_cast<int>((packed >> 16) & 0xFFFF));
       return 0;
     }
-    case WM_ACTIVATE:
-      return 0;
-    case WM_CLOSE:
-      PlatformInUse().PostQuitMessage(0);
-      return 0;
+    case WM_ACTIVATE: return 0;
+    case WM_CLOSE: PlatformInUse().PostQuitMessage(0); return 0;
     case WM_KEYDOWN:
       if (wParam < static_cast<std::uintptr_t>(kKeyCount)) renderWindow.keyDown[wParam] = 1;
       return 0;
@@ -194,8 +194,7 @@ std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintpt
     case WM_SYSCOMMAND:
       if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
       break;
-    default:
-      break;
+    default: break;
   }
   return PlatformInUse().DefWindowProc(window, message, wParam, lParam);
 }
@@ -205,8 +204,7 @@ void ResizeView(int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f),
-                 100.0);
+  gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

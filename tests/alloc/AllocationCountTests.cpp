@@ -213,8 +213,7 @@ void Report(const char* what, std::size_t calls, const Difference& d) {
   std::printf(
       "alloc-report %s calls %zu engine-total %ld raw-total %ld calls-with-extra %ld most-extra %ld "
       "engine-outside-ode %ld raw-outside-ode %ld\n",
-      what, calls, d.engineAll, d.rawAll, d.callsWithExtra, d.mostExtraInOneCall, d.engineOutsideOde,
-      d.rawOutsideOde);
+      what, calls, d.engineAll, d.rawAll, d.callsWithExtra, d.mostExtraInOneCall, d.engineOutsideOde, d.rawOutsideOde);
   std::fflush(stdout);
 }
 

@@ -83,7 +83,11 @@ TEST(Cv01HostileLibrary, ALibraryThatCannotBeLoadedEndsEveryPressAtOnce) {
   const std::vector<Case> cases = {
       {"a text file", "this is not a shared library\n", root.Path() + "/text", "libCorvaneEngine.so"},
       {"an empty file", std::string(), root.Path() + "/empty", "libCorvaneEngine.so"},
-      {"an ELF header and nothing more", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0'),
+      {"an ELF header and nothing more",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01",
+                   7) +
+           std::string(57, '\0'),
        root.Path() + "/truncated", "libCorvaneEngine.so"},
       {"a library whose own dependency is missing", std::string(), StandinDir("needs-missing"),
        "libcorvane_standin_missing_dependency.so"},

@@ -112,8 +112,7 @@ TEST(Cv01MissingEngine, MissingLibraryIsReportedOncePerPressWithoutHanging) {
     EXPECT_NE(line.find("InitCorvaneEngine"), std::string::npos) << line;
     // Where it was looked for, the program's own folder first, and what to set.
     EXPECT_NE(line.find("; looked in " + root.Path() + "/bin, "), std::string::npos) << line;
-    EXPECT_NE(line.find("set LD_LIBRARY_PATH to the folder that holds libCorvaneEngine.so"), std::string::npos)
-        << line;
+    EXPECT_NE(line.find("set LD_LIBRARY_PATH to the folder that holds libCorvaneEngine.so"), std::string::npos) << line;
   }
 }
 
@@ -160,9 +159,9 @@ TEST(Cv01RunPath, FindsTheLibraryInTheBuildAndInstalledLayoutsWithoutSetUp) {
   const TempDir root;
   // The installed tree, made by CMake's own install rules.
   const std::string prefix = root.Path() + "/prefix";
-  const ChildResult install = RunChild(CV01_CMAKE_COMMAND,
-                                       {"--install", CV01_BUILD_DIR, "--prefix", prefix, "--component", "demo"},
-                                       {}, root.Path(), 60s);
+  const ChildResult install =
+      RunChild(CV01_CMAKE_COMMAND, {"--install", CV01_BUILD_DIR, "--prefix", prefix, "--component", "demo"}, {},
+               root.Path(), 60s);
   ASSERT_EQ(install.exitCode, 0) << install.output << install.errors;
 
   struct Layout {
@@ -219,8 +218,8 @@ TEST(Cv01CommandLine, EndsAtOnceWithTheRightStatus) {
     SCOPED_TRACE(c.name);
     const TempDir scratch;
     const std::string log = scratch.Path() + "/calls.log";
-    std::map<std::string, std::optional<std::string>> environment = {
-        {"LD_LIBRARY_PATH", StandinDir("full")}, {"CORVANE_STANDIN_LOG", log}};
+    std::map<std::string, std::optional<std::string>> environment = {{"LD_LIBRARY_PATH", StandinDir("full")},
+                                                                     {"CORVANE_STANDIN_LOG", log}};
     if (!c.withDisplay) {
       environment["DISPLAY"] = std::nullopt;
     }
@@ -256,14 +255,16 @@ TEST(Cv01WithoutDisplay, TheFormSaysTheCommandThatWorksWithoutADisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expectedCommand);
-    const ChildResult result =
-        RunChild(kProgram, {}, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"CV01_COMMAND", c.command}},
-                 ".", std::chrono::seconds(20));
+    const ChildResult result = RunChild(
+        kProgram, {}, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"CV01_COMMAND", c.command}}, ".",
+        std::chrono::seconds(20));
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "CV01: no display to show the form on (DISPLAY=\"\"); to run the simulation without the "
-                             "form: " + c.expectedCommand + " --press 1\n");
+    EXPECT_EQ(result.errors,
+              "CV01: no display to show the form on (DISPLAY=\"\"); to run the simulation without the "
+              "form: " +
+                  c.expectedCommand + " --press 1\n");
   }
 }
 

@@ -99,9 +99,7 @@ TEST(DemoRunCounters, CarryOverFromRunToRun) {
       {"after an automatic stop the next run never stops by itself",
        {0, 6000},
        {{109945, {109945}, 2000}, {6000, {}, 110}}},
-      {"a run whose first box is the 2000th stops in its first frame",
-       {109900, 0},
-       {{109900, {}, 1999}, {1, {1}, 1}}},
+      {"a run whose first box is the 2000th stops in its first frame", {109900, 0}, {{109900, {}, 1999}, {1, {1}, 1}}},
       {"a run ended early leaves the rest of the count to the next run",
        {30, 0},
        {{30, {}, 1}, {109890, {109890}, 1999}}},
@@ -147,23 +145,19 @@ TEST(DemoRunFailures, SkipTheRestOfTheStatementAndEndTheRun) {
   const std::string spawn = "cvSetObjPos cvSetObjRot cvSetObjSize cvCreateObjEx";
   const std::string frameStart = "cvIsShutdown cvBeginScene cvDrawGround ";
   const std::vector<FailureCase> cases = {
-      {"library missing: every call fails, the first box still counts and draws",
-       [](F, int64_t) { return true; },
+      {"library missing: every call fails, the first box still counts and draws", [](F, int64_t) { return true; },
        "!InitCorvaneEngine !cvInitPhysics !cvCreateGround !cvSetObjPos !cvSetObjRot !cvSetObjSize !cvCreateObjEx "
        "!cvShutdown",
        true, "InitCorvaneEngine", 1},
-      {"failed rotation: the spawn goes on with its size",
-       [](F f, int64_t) { return f == F::cvSetObjRot; },
+      {"failed rotation: the spawn goes on with its size", [](F f, int64_t) { return f == F::cvSetObjRot; },
        setUp + "cvSetObjPos !cvSetObjRot cvSetObjSize cvCreateObjEx cvShutdown", true, "cvSetObjRot", 1},
-      {"failed shutdown query: the frame body still runs",
-       [](F f, int64_t) { return f == F::cvIsShutdown; },
+      {"failed shutdown query: the frame body still runs", [](F f, int64_t) { return f == F::cvIsShutdown; },
        setUp + spawn +
            " !cvIsShutdown cvBeginScene cvDrawGround cvDrawObjs cvRender cvSimulationStep cvSimulationStep cvShutdown",
        true, "cvIsShutdown", 1},
-      {"failed step: the second step of the frame is not made",
-       [](F f, int64_t) { return f == F::cvSimulationStep; },
-       setUp + spawn + " " + frameStart + "cvDrawObjs cvRender !cvSimulationStep cvShutdown", true,
-       "cvSimulationStep", 1},
+      {"failed step: the second step of the frame is not made", [](F f, int64_t) { return f == F::cvSimulationStep; },
+       setUp + spawn + " " + frameStart + "cvDrawObjs cvRender !cvSimulationStep cvShutdown", true, "cvSimulationStep",
+       1},
       {"a failure in frame 3 ends the run after that frame",
        [](F f, int64_t n) { return f == F::cvBeginScene && n == 3; },
        "cvSimulationStep cvSimulationStep cvIsShutdown !cvBeginScene cvDrawGround cvDrawObjs cvRender "

@@ -7,20 +7,17 @@
 namespace cv01::test {
 namespace {
 
-constexpr std::array<const char*, 14> kNames = {
-    "InitCorvaneEngine", "cvInitPhysics", "cvCreateGround", "cvSetObjPos", "cvSetObjRot",
-    "cvSetObjSize",      "cvCreateObjEx", "cvIsShutdown",   "cvBeginScene", "cvDrawGround",
-    "cvDrawObjs",        "cvRender",      "cvSimulationStep", "cvShutdown"};
+constexpr std::array<const char*, 14> kNames = {"InitCorvaneEngine", "cvInitPhysics", "cvCreateGround", "cvSetObjPos",
+                                                "cvSetObjRot",       "cvSetObjSize",  "cvCreateObjEx",  "cvIsShutdown",
+                                                "cvBeginScene",      "cvDrawGround",  "cvDrawObjs",     "cvRender",
+                                                "cvSimulationStep",  "cvShutdown"};
 
 int RealCount(EngineFunction function) {
   switch (function) {
     case EngineFunction::cvSetObjPos:
-    case EngineFunction::cvSetObjSize:
-      return 3;
-    case EngineFunction::cvSetObjRot:
-      return 4;
-    default:
-      return 0;
+    case EngineFunction::cvSetObjSize: return 3;
+    case EngineFunction::cvSetObjRot: return 4;
+    default: return 0;
   }
 }
 

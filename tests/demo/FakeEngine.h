@@ -48,9 +48,7 @@ class FakeEngine final : public EngineCalls {
   int32_t cvDrawGround() override { return Enter({EngineFunction::cvDrawGround}); }
   int32_t cvDrawObjs() override { return Enter({EngineFunction::cvDrawObjs}); }
   int32_t cvRender() override;
-  int32_t cvSimulationStep(int32_t pause) override {
-    return Enter({EngineFunction::cvSimulationStep, {}, pause});
-  }
+  int32_t cvSimulationStep(int32_t pause) override { return Enter({EngineFunction::cvSimulationStep, {}, pause}); }
   int32_t cvShutdown() override;
 
  private:

@@ -19,7 +19,10 @@ using std::chrono::milliseconds;
 
 class Progress : public testing::Test {
  protected:
-  void SetUp() override { file_ = std::tmpfile(); ASSERT_NE(file_, nullptr); }
+  void SetUp() override {
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+  }
   void TearDown() override { std::fclose(file_); }
 
   std::vector<std::string> Lines() {

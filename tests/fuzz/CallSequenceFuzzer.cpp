@@ -59,24 +59,50 @@ float FloatFromBits(std::uint32_t bits) {
 }
 
 const float kHardFloats[] = {
-    0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 0.2f, 10.25f, 100.0f, 1e3f, 1e6f, -1e6f, 1e-3f, 1e-6f, 1e-30f,
-    1e-45f,                                     // the smallest denormal
-    std::numeric_limits<float>::min(),          // the smallest normal
-    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e38f, -1e38f, 1e19f, 1e-19f, 1e10f,
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    0.0f,
+    -0.0f,
+    1.0f,
+    -1.0f,
+    0.5f,
+    2.0f,
+    0.2f,
+    10.25f,
+    100.0f,
+    1e3f,
+    1e6f,
+    -1e6f,
+    1e-3f,
+    1e-6f,
+    1e-30f,
+    1e-45f,                             // the smallest denormal
+    std::numeric_limits<float>::min(),  // the smallest normal
+    std::numeric_limits<float>::max(),
+    -std::numeric_limits<float>::max(),
+    1e38f,
+    -1e38f,
+    1e19f,
+    1e-19f,
+    1e10f,
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
     FloatFromBits(0x7FC00000u),  // quiet NaN
     FloatFromBits(0xFFC00000u),  // negative quiet NaN
     FloatFromBits(0x7F800001u),  // signalling NaN
     FloatFromBits(0x7FA12345u),  // NaN with a payload
-    3.1415927f, 6.2831855f, 0.001f, 1000.0f, 5.0f, 0.1f,
+    3.1415927f,
+    6.2831855f,
+    0.001f,
+    1000.0f,
+    5.0f,
+    0.1f,
 };
 
 const std::int32_t kHardInts[] = {0, 1, 2, 3, -1, -2, 4, 9999, 10000, 10001, INT_MIN, INT_MAX, 5000, 255, 256};
 
 const char* const kFailableOperations[] = {
-    "RegisterClass",   "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
-    "GetDC",           "ReleaseDC",       "ChoosePixelFormat",     "SetPixelFormat", "CreateGlContext",
-    "MakeCurrent",     "MakeCurrentNone", "DeleteGlContext",
+    "RegisterClass", "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
+    "GetDC",         "ReleaseDC",       "ChoosePixelFormat",     "SetPixelFormat", "CreateGlContext",
+    "MakeCurrent",   "MakeCurrentNone", "DeleteGlContext",
 };
 
 // Reads the input front to back; past its end every byte reads as 0.
@@ -152,18 +178,10 @@ struct Fuzzer {
         os->answers.push_back((in.Byte() & 1) != 0 ? platform::IDYES : platform::IDNO);
         InitCorvaneEngine();
         return kNothing;
-      case 1:
-        cvSetObjPosx(in.Float());
-        return kNothing;
-      case 2:
-        cvShutdown();
-        return kNothing;
-      case 3:
-        cvRender();
-        return kNothing;
-      case 4:
-        cvBeginScene();
-        return kNothing;
+      case 1: cvSetObjPosx(in.Float()); return kNothing;
+      case 2: cvShutdown(); return kNothing;
+      case 3: cvRender(); return kNothing;
+      case 4: cvBeginScene(); return kNothing;
       case 5: {
         std::int32_t v[7];
         for (std::int32_t& x : v) x = in.Int();
@@ -176,15 +194,9 @@ struct Fuzzer {
         for (float& x : f) x = in.Float();
         return Spawned(operation, cvCreateObj(shape, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]));
       }
-      case 7:
-        Step(in.Int());
-        return std::nullopt;
-      case 8:
-        cvInitPhysics();
-        return std::nullopt;
-      case 9:
-        cvDrawObjs();
-        return kNothing;
+      case 7: Step(in.Int()); return std::nullopt;
+      case 8: cvInitPhysics(); return std::nullopt;
+      case 9: cvDrawObjs(); return kNothing;
       case 10: {
         const float x = in.Float(), y = in.Float(), z = in.Float();
         cvSetCameraPos(x, y, z);
@@ -200,9 +212,7 @@ struct Fuzzer {
         cvIncCameraPos(x, y, z);
         return kNothing;
       }
-      case 13:
-        cvDrawGround();
-        return kNothing;
+      case 13: cvDrawGround(); return kNothing;
       case 14: {
         const std::int32_t index = in.Int();
         const float x = in.Float(), y = in.Float(), z = in.Float();
@@ -234,23 +244,16 @@ struct Fuzzer {
         cvSetObjSize(x, y, z);
         return kNothing;
       }
-      case 20:
-        return Spawned(operation, cvCreateObjEx(in.Int()));
-      case 21:
-        cvCreateGround();
-        return kNothing;
-      case 22:
-        cvSetDensity(in.Float());
-        return kNothing;
+      case 20: return Spawned(operation, cvCreateObjEx(in.Int()));
+      case 21: cvCreateGround(); return kNothing;
+      case 22: cvSetDensity(in.Float()); return kNothing;
       case 23: {
         const std::int32_t ignored = in.Int();
         const float x = in.Float(), y = in.Float(), z = in.Float();
         cvAddForcex(ignored, x, y, z);
         return hardening::AllowedChange{1, false};
       }
-      case 24:
-        PostEvent(in);
-        return kNothing;
+      case 24: PostEvent(in); return kNothing;
       case 25: {
         const char* name = kFailableOperations[in.Byte() % std::size(kFailableOperations)];
         if (os->failing.count(name) != 0) {
@@ -258,14 +261,12 @@ struct Fuzzer {
         } else {
           os->failing.insert(name);
           const std::string failed = name;
-          releasesRefused = releasesRefused || failed == "DestroyWindow" || failed == "ReleaseDC" ||
-                            failed == "DeleteGlContext";
+          releasesRefused =
+              releasesRefused || failed == "DestroyWindow" || failed == "ReleaseDC" || failed == "DeleteGlContext";
         }
         return kNothing;
       }
-      case 26:
-        os->ticks += static_cast<std::uint32_t>(in.Int());
-        return kNothing;
+      case 26: os->ticks += static_cast<std::uint32_t>(in.Int()); return kNothing;
       case 27:
         // Many valid spawns at once: the table fills and recycles.
         return SpawnMany(in.Byte(), in.Byte());
@@ -304,15 +305,9 @@ struct Fuzzer {
       case 0:
         os->Post(window, platform::WM_KEYDOWN, (in.Byte() & 1) != 0 ? platform::VK_F1 : platform::VK_ESCAPE);
         break;
-      case 1:
-        os->Post(window, platform::WM_KEYUP, (in.Byte() & 1) != 0 ? platform::VK_F1 : platform::VK_ESCAPE);
-        break;
-      case 2:
-        os->Post(window, platform::WM_CLOSE);
-        break;
-      case 3:
-        os->Post(window, platform::WM_SIZE, 0, static_cast<std::intptr_t>(in.Int()));
-        break;
+      case 1: os->Post(window, platform::WM_KEYUP, (in.Byte() & 1) != 0 ? platform::VK_F1 : platform::VK_ESCAPE); break;
+      case 2: os->Post(window, platform::WM_CLOSE); break;
+      case 3: os->Post(window, platform::WM_SIZE, 0, static_cast<std::intptr_t>(in.Int())); break;
       case 4:
         os->Post(window, platform::WM_KEYDOWN, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(in.Int())));
         break;

@@ -105,37 +105,44 @@ struct CameraCase {
 };
 
 TEST_F(CameraView, DegenerateViewsStillShowTheSceneAndAreNamedOnce) {
-  const std::string alongUp = "runs along the up vector (0, -1, 0), which gives no view; drawing it with (0, 0, 1) as "
-                              "up instead\n";
+  const std::string alongUp =
+      "runs along the up vector (0, -1, 0), which gives no view; drawing it with (0, 0, 1) as "
+      "up instead\n";
   const std::vector<CameraCase> cases = {
-      {"the start-up view", [] {
+      {"the start-up view",
+       [] {
          cvSetCameraPos(0.0f, 6.0f, 2.0f);
          cvSetCameraLookAt(0.0f, 0.0f, 0.0f);
        },
        ""},
-      {"straight down", [] {
+      {"straight down",
+       [] {
          cvSetCameraPos(0.0f, 0.0f, 12.0f);
          cvSetCameraLookAt(0.0f, 0.0f, 0.0f);
        },
        ""},
-      {"a side view along -y", [] {
+      {"a side view along -y",
+       [] {
          cvSetCameraLookAt(0.0f, 0.0f, 1.0f);
          cvSetCameraPos(0.0f, 10.0f, 1.0f);
        },
        "cvSetCameraPos: the view from (0, 10, 1) to (0, 0, 1) "},
-      {"a side view along +y, made by the look-at point", [] {
+      {"a side view along +y, made by the look-at point",
+       [] {
          cvSetCameraLookAt(0.0f, 0.0f, 0.0f);
          cvSetCameraPos(0.0f, -10.0f, 1.0f);
          cvSetCameraLookAt(0.0f, 0.0f, 1.0f);
        },
        "cvSetCameraLookAt: the view from (0, -10, 1) to (0, 0, 1) "},
-      {"the eye on the point looked at", [] {
+      {"the eye on the point looked at",
+       [] {
          cvSetCameraLookAt(0.0f, 6.0f, 2.0f);
          cvSetCameraPos(0.0f, 6.0f, 2.0f);
        },
        "cvSetCameraPos: the eye (0, 6, 2) is the point looked at, which gives no view; drawing the view along (0, "
        "-6, -2) instead\n"},
-      {"a side view reached by moving the eye", [] {
+      {"a side view reached by moving the eye",
+       [] {
          cvSetCameraLookAt(0.0f, 0.0f, 1.0f);
          cvSetCameraPos(0.0f, 10.0f, 1.5f);
          Engine().frame.clock.elapsedMs = 10000;  // the rates move by their full value

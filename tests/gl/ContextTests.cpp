@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "GlProbe.h"
+#include "core/EngineState.h"
 #include "draw/DrawingState.h"
 #include "draw/SceneDrawing.h"
 #include "draw/ShapeDrawing.h"
 #include "draw/ShapeMeshes.h"
-#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "GlProbe.h"
+#include "core/EngineState.h"
 #include "draw/DrawingState.h"
 #include "draw/SceneDrawing.h"
-#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {
@@ -118,10 +118,9 @@ TEST_F(DrawingTest, ShadowProjectionFlattensAlongTheLightDirection) {
   EXPECT_EQ(pushed.depth, depthBefore + 1);
   const auto apply = [&pushed](const Vec3& p) {
     const auto& m = pushed.top;
-    return std::array<double, 4>{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                                 m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14],
-                                 m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+    return std::array<double, 4>{
+        m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+        m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
   };
 
   const struct {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "draw/DrawingState.h"
 #include "core/EngineState.h"
+#include "draw/DrawingState.h"
 #include "physics/ObjectTable.h"
 
 namespace corvane::gltest {
@@ -61,16 +61,13 @@ constexpr double kViewAspect = 0.75;  // height over width, as the 640 x 480 pix
 constexpr double kViewHalfDepth = 50.0;
 
 void SetSceneLight() {
-  const GLfloat position[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
-                               0.0f};
+  const GLfloat position[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2], 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, position);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
 }
 
-Vec3 LightUnit() {
-  return Normalized({draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2]});
-}
+Vec3 LightUnit() { return Normalized({draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2]}); }
 
 }  // namespace
 
@@ -113,8 +110,7 @@ std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw, do
       const double wy = buffer[i + 1];
       const double wz = buffer[i + 2];
       vertex.world = {wx / HeadlessGl::kWidth * 2.0 * halfWidth - halfWidth,
-                      wy / HeadlessGl::kHeight * 2.0 * halfHeight - halfHeight,
-                      kViewHalfDepth * (1.0 - 2.0 * wz)};
+                      wy / HeadlessGl::kHeight * 2.0 * halfHeight - halfHeight, kViewHalfDepth * (1.0 - 2.0 * wz)};
       vertex.color = {buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]};
       i += 7;
     }
@@ -251,9 +247,7 @@ bool Near(const Rgb& pixel, double r, double g, double b, int tolerance) {
   return close(pixel.r, r) && close(pixel.g, g) && close(pixel.b, b);
 }
 
-bool IsLitYellow(const Rgb& pixel) {
-  return pixel.r >= 20 && std::abs(pixel.r - pixel.g) <= 3 && pixel.b <= 3;
-}
+bool IsLitYellow(const Rgb& pixel) { return pixel.r >= 20 && std::abs(pixel.r - pixel.g) <= 3 && pixel.b <= 3; }
 
 // --- Model-view stack ----------------------------------------------------------
 
@@ -271,8 +265,8 @@ bool operator==(const StackState& a, const StackState& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const StackState& s) {
-  out << "depth " << s.depth << ", mode " << s.matrixMode << ", range [" << s.depthRange[0] << ", "
-      << s.depthRange[1] << "], top {";
+  out << "depth " << s.depth << ", mode " << s.matrixMode << ", range [" << s.depthRange[0] << ", " << s.depthRange[1]
+      << "], top {";
   for (float v : s.top) {
     out << " " << v;
   }

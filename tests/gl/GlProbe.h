@@ -65,8 +65,7 @@ using FedTriangle = std::array<FedVertex, 3>;
 // each, keeping their winding and with the provoking (last) vertex last.
 // Points drawn with the shadow pass's depth range [0, 0.9999] at z = 0 come
 // back about 0.005 above the ground.
-std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw,
-                                           double halfWidth = kWorldViewHalfWidth);
+std::vector<FedTriangle> FeedbackTriangles(const std::function<void()>& draw, double halfWidth = kWorldViewHalfWidth);
 
 // Consecutive triangles of one kind, lit yellow (blue 0) or in the shadow
 // colour: one pass of a shape.

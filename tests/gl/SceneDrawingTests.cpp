@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "GlProbe.h"
+#include "core/EngineState.h"
 #include "draw/DrawingState.h"
 #include "draw/SceneDrawing.h"
 #include "draw/ShapeDrawing.h"
-#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {
@@ -157,8 +157,7 @@ TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
   } cases[] = {
       {"box", Box({0.5, 1.25, 2.0}, p, rotation), [&] { draw::DrawBox(position, rotation.data(), sides); }},
       {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(position, rotation.data(), 0.75f); }},
-      {"capsule", Capsule(0.25, 1.5, p, rotation),
-       [&] { draw::DrawCapsule(position, rotation.data(), 1.5f, 0.25f); }},
+      {"capsule", Capsule(0.25, 1.5, p, rotation), [&] { draw::DrawCapsule(position, rotation.data(), 1.5f, 0.25f); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,12 +200,12 @@ TEST_F(DrawingTest, DrawObjsDrawsEveryGeometryBelowTheFillCountInOrder) {
   int result = 0;
   const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(Passes(triangles), (std::vector<Pass>{{false, 12},     // box
-                                               {true, 12},
-                                               {false, 168},    // capsule
-                                               {true, 168},
-                                               {false, 80},     // sphere
-                                               {true, 22}}));
+  EXPECT_EQ(Passes(triangles), (std::vector<Pass>{{false, 12},  // box
+                                                  {true, 12},
+                                                  {false, 168},  // capsule
+                                                  {true, 168},
+                                                  {false, 80},  // sphere
+                                                  {true, 22}}));
 }
 
 TEST_F(DrawingTest, EmptyTableDrawsNothing) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "GlProbe.h"
+#include "core/EngineState.h"
 #include "draw/DrawingState.h"
 #include "draw/ShapeDrawing.h"
 #include "draw/ShapeMeshes.h"
-#include "core/EngineState.h"
 
 namespace corvane::gltest {
 namespace {
@@ -31,17 +31,15 @@ std::vector<FedTriangle> Slice(const std::vector<FedTriangle>& all, size_t first
 }
 
 Vec3 Centroid(const FedTriangle& t) { return (1.0 / 3.0) * (t[0].world + t[1].world + t[2].world); }
-Vec3 AreaNormal(const FedTriangle& t) {
-  return Cross(t[1].world - t[0].world, t[2].world - t[0].world);
-}
+Vec3 AreaNormal(const FedTriangle& t) { return Cross(t[1].world - t[0].world, t[2].world - t[0].world); }
 
 // Count of points that differ by more than the tolerance.
 size_t DistinctPoints(const std::vector<FedTriangle>& triangles) {
   std::vector<Vec3> points;
   for (const FedTriangle& t : triangles) {
     for (const FedVertex& v : t) {
-      const bool seen = std::any_of(points.begin(), points.end(),
-                                    [&v](const Vec3& p) { return Length(p - v.world) < 1e-3; });
+      const bool seen =
+          std::any_of(points.begin(), points.end(), [&v](const Vec3& p) { return Length(p - v.world) < 1e-3; });
       if (!seen) {
         points.push_back(v.world);
       }
@@ -179,8 +177,8 @@ TEST_F(DrawingTest, BoxShadowReachesAsFarAsTheLightCastsItsTop) {
     double high;
     const char* name;
   } cases[] = {
-      {&lit, &Vec3::x, -1.0, 1.0, "box x"},         {&lit, &Vec3::y, -2.0, 2.0, "box y"},
-      {&lit, &Vec3::z, 0.0, 6.0, "box z"},          {&shadow, &Vec3::x, -7.0, 1.0, "shadow x"},
+      {&lit, &Vec3::x, -1.0, 1.0, "box x"},       {&lit, &Vec3::y, -2.0, 2.0, "box y"},
+      {&lit, &Vec3::z, 0.0, 6.0, "box z"},        {&shadow, &Vec3::x, -7.0, 1.0, "shadow x"},
       {&shadow, &Vec3::y, -4.4, 2.0, "shadow y"},
   };
   for (const auto& c : cases) {
@@ -198,8 +196,8 @@ TEST_F(DrawingTest, SphereIsSmoothlyLitSubdividedIcosahedronWithOutlineShadow) {
   const Rotation rotation = RotationAbout(1.0, 1.0, 0.0, 0.8);
   const float position[3] = {1.0f, -2.0f, 3.0f};
   draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  const auto triangles = FeedbackTriangles(
-      [&] { draw::DrawSphere(position, rotation.data(), static_cast<float>(radius)); });
+  const auto triangles =
+      FeedbackTriangles([&] { draw::DrawSphere(position, rotation.data(), static_cast<float>(radius)); });
   ASSERT_EQ(Passes(triangles), (std::vector<Pass>{{false, 80}, {true, 22}}));
 
   const auto lit = Slice(triangles, 0, 80);
@@ -281,8 +279,7 @@ TEST_F(DrawingTest, CapsuleIsRoundEverywhereAndItsShadowIsTheFlattenedCapsule) {
                                static_cast<float>(c.pose.position.z)};
     draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
     const auto triangles = FeedbackTriangles([&] {
-      draw::DrawCapsule(position, c.pose.rotation.data(), static_cast<float>(c.length),
-                        static_cast<float>(c.radius));
+      draw::DrawCapsule(position, c.pose.rotation.data(), static_cast<float>(c.length), static_cast<float>(c.radius));
     });
     ASSERT_EQ(Passes(triangles), (std::vector<Pass>{{false, 168}, {true, 168}}));
     const auto lit = Slice(triangles, 0, 168);

@@ -77,8 +77,8 @@ class Containment : public EngineFixture {
   static void BuildScene() {
     cvInitPhysics();
     for (const SceneObject& o : kScene) {
-      cvCreateObj(o.shape, o.position[0], o.position[1], o.position[2], o.axisAngle[0], o.axisAngle[1],
-                  o.axisAngle[2], o.axisAngle[3], o.size[0], o.size[1], o.size[2]);
+      cvCreateObj(o.shape, o.position[0], o.position[1], o.position[2], o.axisAngle[0], o.axisAngle[1], o.axisAngle[2],
+                  o.axisAngle[3], o.size[0], o.size[1], o.size[2]);
     }
   }
 
@@ -196,9 +196,8 @@ TEST_F(Containment, SpawnsWithHostileValuesInEveryParameter) {
       for (float value : kHostileFloats) {
         float a[10] = {kFar[0], kFar[1], kFar[2], 0.3f, 0.2f, 1.0f, 0.5f, 1.0f, 0.7f, 0.8f};
         a[parameter] = value;
-        calls.push_back({"cvCreateObj shape " + std::to_string(shape) + " " + Name("", parameter, value), [=] {
-                           cvCreateObj(shape, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
-                         }});
+        calls.push_back({"cvCreateObj shape " + std::to_string(shape) + " " + Name("", parameter, value),
+                         [=] { cvCreateObj(shape, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]); }});
       }
     }
   }
@@ -283,8 +282,8 @@ TEST_F(Containment, ForcesCameraColourAndTestBoxWithHostileValues) {
   }
   for (std::int32_t index : kBadIndices) {
     calls.push_back({"cvAddForce index " + std::to_string(index), [=] { cvAddForce(index, 1e3f, 1e3f, 1e3f); }});
-    calls.push_back({"cvAddForcex first argument " + std::to_string(index),
-                     [=] { cvAddForcex(index, 0.5f, 0.0f, 0.0f); }, true});
+    calls.push_back(
+        {"cvAddForcex first argument " + std::to_string(index), [=] { cvAddForcex(index, 0.5f, 0.0f, 0.0f); }, true});
     calls.push_back({"cvSimulationStep pause " + std::to_string(index), [=] { cvSimulationStep(index); }});
     for (int p = 0; p < 7; ++p) {
       std::int32_t v[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -330,7 +329,8 @@ std::vector<ExportCall> EveryExport() {
       {"cvSetObjPos", [] { cvSetObjPos(kFar[0], kFar[1], kFar[2]); }, false},
       {"cvSetObjRot", [] { cvSetObjRot(0, 0, 1, 0.5f); }, false},
       {"cvSetObjSize", [] { cvSetObjSize(1, 1, 1); }, false},
-      {"cvCreateObjEx", [=] {
+      {"cvCreateObjEx",
+       [=] {
          cvSetObjPos(nextPlace(), kFar[1], kFar[2]);
          cvCreateObjEx(0);
        },
@@ -347,13 +347,15 @@ TEST_F(Containment, EveryExportBeforeInitialisationAfterShutdownAndTwiceInARow) 
   std::vector<HostileCall> midRun;
   for (const ExportCall& e : EveryExport()) {
     // After a shutdown: the window opened and closed before the call.
-    midRun.push_back({std::string(e.name) + " after shutdown", [=] {
+    midRun.push_back({std::string(e.name) + " after shutdown",
+                      [=] {
                         InitCorvaneEngine();
                         cvShutdown();
                         e.call();
                       },
                       e.touchesLoneObject});
-    midRun.push_back({std::string(e.name) + " twice in a row", [=] {
+    midRun.push_back({std::string(e.name) + " twice in a row",
+                      [=] {
                         e.call();
                         e.call();
                       },

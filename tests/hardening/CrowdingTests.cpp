@@ -112,8 +112,8 @@ Report Parse(const std::string& out) {
   while (std::getline(lines, line)) {
     StepLine s;
     int n = 0;
-    if (std::sscanf(line.c_str(), "step %d result %d contacts %d clipped %d", &n, &s.result, &s.contacts,
-                    &s.clipped) == 4) {
+    if (std::sscanf(line.c_str(), "step %d result %d contacts %d clipped %d", &n, &s.result, &s.contacts, &s.clipped) ==
+        4) {
       r.steps.push_back(s);
     }
     std::sscanf(line.c_str(), "peak-kb %ld", &r.peakKb);
@@ -178,8 +178,7 @@ TEST(CrowdingOutOfMemory, EndsWithOneLineOrRefusesTheStepButNeverCrashes) {
   {
     const ChildRun run = RunCrowd({"box", "2000", "1", "0", "4"}, RLIM_INFINITY);
     EXPECT_EQ(run.signal, SIGABRT) << "exit " << run.exitCode << "\n" << run.err;
-    EXPECT_NE(run.err.find("cvSimulationStep: out of memory: the physics library could not get "),
-              std::string::npos)
+    EXPECT_NE(run.err.find("cvSimulationStep: out of memory: the physics library could not get "), std::string::npos)
         << run.err;
   }
   {

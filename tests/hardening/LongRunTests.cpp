@@ -58,8 +58,8 @@ TEST_F(LongRun, RecyclingKeepsTheSpaceTheTableAndTheHeapSteady) {
       const float x = 2.0f * static_cast<float>(cell % kGridSide);
       const float y = 2.0f * static_cast<float>(cell / kGridSide);
       const int shape = n % 3;
-      const int slot = cvCreateObj(shape, x, y, 0.6f, 0.2f, 0.3f, 1.0f, 0.1f * static_cast<float>(n % 7), 0.9f,
-                                   0.6f, 0.7f);
+      const int slot =
+          cvCreateObj(shape, x, y, 0.6f, 0.2f, 0.3f, 1.0f, 0.1f * static_cast<float>(n % 7), 0.9f, 0.6f, 0.7f);
       ASSERT_EQ(slot, recycles ? reused : n) << "spawn " << n;
       if (recycles) {
         const dReal* force = dBodyGetForce(Engine().objects.slots[slot].body);

@@ -45,7 +45,10 @@ Strings Joined(Strings first, const Strings& second) {
 std::vector<Fault> InitFaults() {
   return {
       {"class registration", {"RegisterClass"}, false, {"Failed To Register The Window Class."}, false},
-      {"display mode refused, answered No", {"ChangeDisplaySettings"}, true, {kFallback, "Program Will Now Close."},
+      {"display mode refused, answered No",
+       {"ChangeDisplaySettings"},
+       true,
+       {kFallback, "Program Will Now Close."},
        false},
       {"window", {"CreateWindowEx"}, false, {"Window Creation Error."}, false},
       {"device context", {"GetDC"}, false, {"Can't Create A GL Device Context."}, false},
@@ -67,7 +70,10 @@ std::vector<Fault> ToggleFaults() {
   const Strings releaseBoxesButClass(kAllTeardownBoxes.begin(), kAllTeardownBoxes.end() - 1);
   return {
       {"class registration", {"RegisterClass"}, true, {"Failed To Register The Window Class."}, false},
-      {"display mode refused, answered No", {"ChangeDisplaySettings"}, true, {kFallback, "Program Will Now Close."},
+      {"display mode refused, answered No",
+       {"ChangeDisplaySettings"},
+       true,
+       {kFallback, "Program Will Now Close."},
        false},
       {"window", {"CreateWindowEx"}, true, {"Window Creation Error."}, false},
       {"device context", {"GetDC"}, true, {"Can't Create A GL Device Context."}, false},

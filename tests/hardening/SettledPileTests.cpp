@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <string>

@@ -89,11 +89,11 @@ TEST_F(WorldLimits, SpawnsUpToTheLimitsAreMadeAndBeyondThemRefused) {
 
 TEST_F(WorldLimits, AnObjectFlungBeyondTheLimitStopsThereAndTheWorldGoesOn) {
   StdoutOf([] {
-    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 1, 0, 1, 1, 1);        // 0: rests on the ground
-    cvCreateObj(1, 5, 0, 3, 0, 0, 1, 0, 0.001f, 0, 0);      // 1: a 1 mm ball
-    cvCreateObj(2, -5, 0, 3, 0, 0, 1, 0, 1, 1, 0);          // 2: a capsule
-    cvAddForce(1, 1.0f, 0, 0);                              // flings the light ball off along x
-    cvAddForce(2, -3e38f, 3e38f, 3e38f);                    // the largest force there is
+    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 1, 0, 1, 1, 1);    // 0: rests on the ground
+    cvCreateObj(1, 5, 0, 3, 0, 0, 1, 0, 0.001f, 0, 0);  // 1: a 1 mm ball
+    cvCreateObj(2, -5, 0, 3, 0, 0, 1, 0, 1, 1, 0);      // 2: a capsule
+    cvAddForce(1, 1.0f, 0, 0);                          // flings the light ball off along x
+    cvAddForce(2, -3e38f, 3e38f, 3e38f);                // the largest force there is
     for (int i = 0; i < 300; ++i) cvSimulationStep(0);
   });
   ASSERT_EQ(hardening::CheckWorld(), "");

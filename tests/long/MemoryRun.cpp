@@ -107,7 +107,6 @@ int main(int argc, char** argv) {
   }
   const long growth = highestKib - warmKib;
   std::printf("%s: %ld KiB after %ld frames, at most %ld KiB later (frame %ld): grew %ld KiB, allowed %ld\n",
-              ok && growth <= allowedKib ? "ok" : "FAIL", warmKib, warmup, highestKib, highestAt, growth,
-              allowedKib);
+              ok && growth <= allowedKib ? "ok" : "FAIL", warmKib, warmup, highestKib, highestAt, growth, allowedKib);
   return ok && growth <= allowedKib ? 0 : 1;
 }

@@ -129,9 +129,9 @@ TEST(CapsuleFloats, EveryNormalAndVertexIsBitForBitTheReferences) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(actual[i].kind, expected[i].kind) << "call " << i;
       ASSERT_EQ(std::memcmp(actual[i].value, expected[i].value, sizeof expected[i].value), 0)
-          << "call " << i << " (" << actual[i].kind << "): " << actual[i].value[0] << ", " << actual[i].value[1]
-          << ", " << actual[i].value[2] << " against " << expected[i].value[0] << ", " << expected[i].value[1]
-          << ", " << expected[i].value[2];
+          << "call " << i << " (" << actual[i].kind << "): " << actual[i].value[0] << ", " << actual[i].value[1] << ", "
+          << actual[i].value[2] << " against " << expected[i].value[0] << ", " << expected[i].value[1] << ", "
+          << expected[i].value[2];
     }
   }
 }

@@ -77,8 +77,8 @@ class HeadlessPlatform : public ::testing::Test {
 
   Handle MakeWindow(const char* title = "CorvaneEngine beta by Velisar", int width = 64, int height = 48) {
     return os().CreateWindowEx(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "OpenGL", title,
-                               WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, width, height,
-                               kNone, kNone, os().GetModuleHandle());
+                               WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, width, height, kNone,
+                               kNone, os().GetModuleHandle());
   }
 
   // A device context with the pixel format set.
@@ -106,7 +106,8 @@ class HeadlessPlatform : public ::testing::Test {
 // ---- Message boxes ------------------------------------------------------------------
 
 TEST_F(HeadlessPlatform, MessageBoxWithoutDisplayWritesOneLineAndAnswers) {
-  const char* const text = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
+  const char* const text =
+      "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
   struct BoxCase {
     const char* answer;  // CORVANE_DIALOG_ANSWER, or null for unset
     std::uint32_t type;
@@ -154,8 +155,7 @@ TEST_F(HeadlessPlatform, ScriptedAnswerWinsOverADisplay) {
   EXPECT_EQ(os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                             MB_YESNO | MB_ICONQUESTION),
             IDYES);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
 
   unsetenv("CORVANE_DIALOG_ANSWER");
   testing::internal::CaptureStderr();
@@ -538,7 +538,7 @@ TEST_F(HeadlessPlatform, EventsBecomeMessagesOneAtATimeWithQuitLast) {
   PushKeyEvent(render, true, SDLK_ESCAPE, KMOD_NONE, true);
   PushKeyEvent(render, true, SDLK_F4, KMOD_LALT);
   PushKeyEvent(render + other + 100, true, SDLK_F1);  // no window of the backend
-  PushKeyEvent(render, true, SDLK_VOLUMEUP);            // no virtual-key code
+  PushKeyEvent(render, true, SDLK_VOLUMEUP);          // no virtual-key code
   {
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
@@ -651,7 +651,7 @@ TEST_F(HeadlessPlatform, DestroyingAWindowDropsItsWaitingMessages) {
   const Handle kept = MakeWindow("kept");
   DrainMessages();
   os().DefWindowProc(doomed, WM_SYSKEYDOWN, VK_F4, 0);  // posted into the queue
-  PushWindowEvent(doomed, SDL_WINDOWEVENT_CLOSE);      // still in SDL's queue
+  PushWindowEvent(doomed, SDL_WINDOWEVENT_CLOSE);       // still in SDL's queue
   PushWindowEvent(kept, SDL_WINDOWEVENT_CLOSE);
   ASSERT_TRUE(os().DestroyWindow(doomed));
 
@@ -703,8 +703,7 @@ TEST_F(HeadlessPlatform, CursorCounterDecidesVisibility) {
     bool visible;
   };
   const CursorStep steps[] = {
-      {false, -1, false}, {false, -2, false}, {true, -1, false},
-      {true, 0, true},    {true, 1, true},    {false, 0, true},
+      {false, -1, false}, {false, -2, false}, {true, -1, false}, {true, 0, true}, {true, 1, true}, {false, 0, true},
   };
   for (const CursorStep& step : steps) {
     SCOPED_TRACE("counter " + std::to_string(step.counter));

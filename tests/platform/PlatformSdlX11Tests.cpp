@@ -48,10 +48,9 @@ class X11Platform : public ::testing::Test {
       dup2(devNull, STDOUT_FILENO);
       dup2(devNull, STDERR_FILENO);
       const std::string fd = std::to_string(ready[1]);
-      const std::string screen =
-          std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+      const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
@@ -111,8 +110,8 @@ class X11Platform : public ::testing::Test {
   Handle CreateWindow(bool popup, int width, int height) {
     const std::uint32_t style = (popup ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     const std::uint32_t exStyle = popup ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-    return os().CreateWindowEx(exStyle, "OpenGL", "CorvaneEngine beta by Velisar", style, 0, 0, width, height,
-                               kNone, kNone, os().GetModuleHandle());
+    return os().CreateWindowEx(exStyle, "OpenGL", "CorvaneEngine beta by Velisar", style, 0, 0, width, height, kNone,
+                               kNone, os().GetModuleHandle());
   }
 
   // Takes messages until one satisfies `done` or the time is up.

@@ -75,8 +75,8 @@ bool ScriptedPlatform::AdjustWindowRectEx(Rect&, std::uint32_t, bool, std::uint3
 
 Handle ScriptedPlatform::CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style,
                                         int, int, int width, int height, Handle, Handle, Handle) {
-  calls.push_back(std::string("CreateWindowEx ") + title + " " + std::to_string(width) + "x" +
-                  std::to_string(height) + ((style & WS_POPUP) != 0 ? " popup" : " windowed"));
+  calls.push_back(std::string("CreateWindowEx ") + title + " " + std::to_string(width) + "x" + std::to_string(height) +
+                  ((style & WS_POPUP) != 0 ? " popup" : " windowed"));
   if (Fails("CreateWindowEx") || classes.count(className) == 0) return kNone;
   const Handle window = nextHandle_++;
   windows.insert(window);

@@ -84,7 +84,7 @@ class CallingThreads : public EngineFixture {
   };
   Snapshot Take() const {
     const EngineState& s = Engine();
-    return {os.calls.size(), os.swaps, s.objects.fillCount, s.frame.camera.eye.x, s.frame.camera.lookAt.x,
+    return {os.calls.size(),      os.swaps,        s.objects.fillCount, s.frame.camera.eye.x, s.frame.camera.lookAt.x,
             s.frame.shutdownFlag, s.draw.color.red};
   }
 
@@ -190,11 +190,12 @@ TEST_F(CallingThreads, InitOnASecondThreadThenFramesOnTheFirst) {
   EXPECT_TRUE(Take() == before);
   EXPECT_EQ(Engine().window.window, window);
   const std::string owner = "; the engine belongs to thread " + Number(second) + ",";
-  for (const char* name : {"cvIsShutdown", "cvBeginScene", "cvDrawGround", "cvDrawObjs", "cvRender",
-                           "cvSimulationStep", "cvShutdown"}) {
+  for (const char* name :
+       {"cvIsShutdown", "cvBeginScene", "cvDrawGround", "cvDrawObjs", "cvRender", "cvSimulationStep", "cvShutdown"}) {
     EXPECT_NE(written.find(std::string(name) + ": refused: called on thread " + Number(first) + owner),
               std::string::npos)
-        << name << " in:\n" << written;
+        << name << " in:\n"
+        << written;
   }
   EXPECT_NE(written.find("InitCorvaneEngine: refused: called on thread " + Number(first) + " while thread " +
                          Number(second) + " has the engine's window open"),

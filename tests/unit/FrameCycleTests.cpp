@@ -173,7 +173,7 @@ TEST_F(FrameCycle, ShutdownBeforeAnyStart) {
   EXPECT_EQ(cvIsShutdown(), 0);
   EXPECT_EQ(cvShutdown(), 0);
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
-                                "MessageBox SHUTDOWN ERROR"}));
+                               "MessageBox SHUTDOWN ERROR"}));
   EXPECT_EQ(os.BoxTexts(), Strings{"Could Not Unregister Class."});
   EXPECT_EQ(cvIsShutdown(), 1);
   os.calls.clear();

@@ -19,8 +19,8 @@ struct MisuseCase {
   const char* what;
   std::function<void()> before;  // the calls that lead up to the misuse (their output is dropped)
   std::function<int()> call;
-  int result;               // the specified result
-  std::string line;         // the one line on standard error, without its line break
+  int result;        // the specified result
+  std::string line;  // the one line on standard error, without its line break
 };
 
 class Misuse : public EngineFixture {
@@ -82,7 +82,13 @@ TEST_F(Misuse, PhysicsCallsThatDoNothingSayWhy) {
   }
   // Nothing was made or pushed: the world has no ground and slot 0 no force.
   StartOver();
-  StderrOf([this] { StdoutOf([] { cvCreateGround(); cvInitPhysics(); cvCreateObj(0, 0, 0, 3, 0, 0, 1, 0, 1, 1, 1); }); });
+  StderrOf([this] {
+    StdoutOf([] {
+      cvCreateGround();
+      cvInitPhysics();
+      cvCreateObj(0, 0, 0, 3, 0, 0, 1, 0, 1, 1, 1);
+    });
+  });
   EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), 1) << "only the box: the early ground was never made";
   StderrOf([this] { StdoutOf([] { cvAddForce(7, 5, 5, 5); }); });
   const dReal* force = dBodyGetForce(Engine().objects.slots[0].body);
@@ -103,7 +109,8 @@ TEST_F(Misuse, WindowCallsBeforeInitSayItOncePerExport) {
       {"cvDrawGround", [] { return cvDrawGround(); }, "there is no window, nothing is drawn"},
       {"cvDrawObjs", [] { return cvDrawObjs(); }, "there is no window, nothing is drawn"},
       {"cvRender", [] { return cvRender(); }, "there is no window, nothing is presented"},
-      {"cvShutdown", [] { return cvShutdown(); }, "there is no window to close, the engine is only marked as shut down"},
+      {"cvShutdown", [] { return cvShutdown(); },
+       "there is no window to close, the engine is only marked as shut down"},
       {"cvSetCameraPos", [] { return cvSetCameraPos(1, 2, 3); }, camera},
       {"cvSetCameraLookAt", [] { return cvSetCameraLookAt(3, 2, 1); }, camera},
       {"cvIncCameraPos", [] { return cvIncCameraPos(1, 2, 3); }, camera},

@@ -35,7 +35,8 @@ struct TraceCase {
 
 TEST_F(ObjectTable, ExportsTraceExactlyWhatTheyReceive) {
   const TraceCase cases[] = {
-      {"pending spawn", [] {
+      {"pending spawn",
+       [] {
          cvSetObjPos(0.1f, 0.1f, 10.25f);
          cvSetObjRot(0.5f, 0.25f, 1.0f, 90.0f);
          cvSetObjSize(0.75f, 0.2f, 0.2f);
@@ -50,7 +51,8 @@ TEST_F(ObjectTable, ExportsTraceExactlyWhatTheyReceive) {
       {"force", [] { cvAddForce(7, 1.0f, -2.5f, 0.0f); }, "cvAddForce x1.000000y-2.500000z0.000000-7"},
       {"force on slot 1", [] { cvAddForcex(12345, 0.0f, 0.0f, 3.0f); },
        "cvAddForcex x0.000000y0.000000z3.000000cvAddForce x0.000000y0.000000z3.000000-1"},
-      {"silent exports", [] {
+      {"silent exports",
+       [] {
          cvSetDensity(2.0f);
          cvCreateBox(1, 2, 3, 4, 5, 6, 7);
          cvCreateGround();
@@ -220,8 +222,8 @@ TEST_F(ObjectTable, ForceWakesASleepingBody) {
 TEST_F(ObjectTable, RecyclingWakesWhatRestedOnTheReleasedObject) {
   StdoutOf([&] {
     cvCreateGround();
-    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 0, 0, 4, 4, 1);     // slot 0: slab, top at 1
-    cvCreateObj(0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 1, 1);     // slot 1: box on it
+    cvCreateObj(0, 0, 0, 0.5f, 0, 0, 0, 0, 4, 4, 1);        // slot 0: slab, top at 1
+    cvCreateObj(0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 1, 1);        // slot 1: box on it
     cvCreateObj(0, 1.7f, 0, 1.5f, 0, 0, 0, 0, 0.4f, 1, 1);  // slot 2: a second box
     for (int i = 0; i < 200; ++i) cvSimulationStep(0);
     ASSERT_FALSE(dBodyIsEnabled(Slot(1).body));

@@ -216,10 +216,10 @@ TEST_F(PhysicsWorld, ObjectsRestOnTheGroundUpToAboutSixOfMassPerContactPoint) {
     float density;  // a unit box's mass is its density, a unit ball's 0.52 of it
     bool rests;
   };
-  for (const Case c : {Case{CV_SHAPE_BOX, 0.5f, true}, Case{CV_SHAPE_BOX, 25.0f, true},
-                       Case{CV_SHAPE_BOX, 40.0f, false}, Case{CV_SHAPE_BOX, 1000.0f, false},
-                       Case{CV_SHAPE_SPHERE, 0.5f, true}, Case{CV_SHAPE_SPHERE, 12.0f, true},
-                       Case{CV_SHAPE_SPHERE, 20.0f, false}}) {
+  for (const Case c :
+       {Case{CV_SHAPE_BOX, 0.5f, true}, Case{CV_SHAPE_BOX, 25.0f, true}, Case{CV_SHAPE_BOX, 40.0f, false},
+        Case{CV_SHAPE_BOX, 1000.0f, false}, Case{CV_SHAPE_SPHERE, 0.5f, true}, Case{CV_SHAPE_SPHERE, 12.0f, true},
+        Case{CV_SHAPE_SPHERE, 20.0f, false}}) {
     StartOver();
     cvInitPhysics();
     cvCreateGround();

@@ -91,9 +91,7 @@ class Refusals : public EngineFixture {
 
 TEST_F(Refusals, SpawnsThatWouldBreakTheWorld) {
   auto spawn = [](int shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx, float sy,
-                  float sz) {
-    return [=] { return cvCreateObj(shape, x, y, z, ax, ay, az, angle, sx, sy, sz); };
-  };
+                  float sz) { return [=] { return cvCreateObj(shape, x, y, z, ax, ay, az, angle, sx, sy, sz); }; };
   const RefusedCall cases[] = {
       {"cvCreateObj", spawn(3, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1), -1, "CreateObject Type3x0.000000y0.000000z1.000000"},
       {"cvCreateObj", spawn(-1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1), -1, nullptr},
@@ -119,11 +117,9 @@ TEST_F(Refusals, SpawnsThatWouldBreakTheWorld) {
 
 TEST_F(Refusals, SettersAndForcesWithValuesThatAreNotFinite) {
   const RefusedCall cases[] = {
-      {"cvSetObjPos", [] { return cvSetObjPos(kNaN, 1, 2); }, 0,
-       "\nReceive xnan\nReceivePos xnan,y1.000000z2.000000"},
+      {"cvSetObjPos", [] { return cvSetObjPos(kNaN, 1, 2); }, 0, "\nReceive xnan\nReceivePos xnan,y1.000000z2.000000"},
       {"cvSetObjPos", [] { return cvSetObjPos(0, 0, kInf); }, 0, nullptr},
-      {"cvSetObjRot", [] { return cvSetObjRot(0, 0, 1, -kInf); }, 0,
-       "\nReceiveRot x0.000000,y0.000000z1.000000,a-inf"},
+      {"cvSetObjRot", [] { return cvSetObjRot(0, 0, 1, -kInf); }, 0, "\nReceiveRot x0.000000,y0.000000z1.000000,a-inf"},
       {"cvSetObjRot", [] { return cvSetObjRot(kNaN, 0, 1, 0); }, 0, nullptr},
       {"cvSetObjSize", [] { return cvSetObjSize(1, kNaN, 1); }, 0, "\nReceiveSize x1.000000,ynanz1.000000"},
       {"cvSetDensity", [] { return cvSetDensity(0); }, 0, ""},
@@ -148,7 +144,8 @@ TEST_F(Refusals, SettersAndForcesWithValuesThatAreNotFinite) {
 TEST_F(Refusals, SpawnFromPendingValuesBeforeAnySizeWasSet) {
   ResetEngine(&os);
   StdoutOf([] { cvInitPhysics(); });
-  ExpectRefused({"cvCreateObjEx", [] { return cvCreateObjEx(0); }, -1, "CreateObject Type0x0.000000y0.000000z0.000000"});
+  ExpectRefused(
+      {"cvCreateObjEx", [] { return cvCreateObjEx(0); }, -1, "CreateObject Type0x0.000000y0.000000z0.000000"});
 }
 
 TEST_F(Refusals, TheWorldKeepsWorkingAfterEveryRefusal) {

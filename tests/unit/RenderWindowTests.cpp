@@ -33,18 +33,10 @@ class RenderWindow : public EngineFixture {
 
 TEST_F(RenderWindow, OpensInOrderWithTheRequestedFormat) {
   ASSERT_EQ(OpenWindowed(), 1);
-  const Strings expected = {"GetModuleHandle",
-                            "RegisterClass OpenGL",
-                            "AdjustWindowRectEx",
-                            "CreateWindowEx Title 640x480 windowed",
-                            "GetDC",
-                            "ChoosePixelFormat",
-                            "SetPixelFormat",
-                            "CreateGlContext",
-                            "MakeCurrent",
-                            "ShowWindow",
-                            "SetForegroundWindow",
-                            "SetFocus"};
+  const Strings expected = {
+      "GetModuleHandle", "RegisterClass OpenGL", "AdjustWindowRectEx",  "CreateWindowEx Title 640x480 windowed",
+      "GetDC",           "ChoosePixelFormat",    "SetPixelFormat",      "CreateGlContext",
+      "MakeCurrent",     "ShowWindow",           "SetForegroundWindow", "SetFocus"};
   EXPECT_EQ(os.calls, expected);
   EXPECT_TRUE(os.boxes.empty());
   const PixelFormatRequest& pf = os.lastPixelFormat;
@@ -168,7 +160,7 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   // shown, and there is no class to unregister.
   CloseRenderWindow();
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
-                                "MessageBox SHUTDOWN ERROR"}));
+                               "MessageBox SHUTDOWN ERROR"}));
   EXPECT_EQ(Boxes(), Strings{"SHUTDOWN ERROR: Could Not Unregister Class."});
 
   ASSERT_EQ(OpenWindowed(), 1);
@@ -208,15 +200,20 @@ TEST_F(RenderWindow, WindowProcedureKeepsTheKeyTableAndTurnsCloseIntoQuit) {
   struct Case {
     std::uint32_t message;
     std::uintptr_t wParam;
-    int escapeAfter;   // keyDown[VK_ESCAPE] afterwards
-    bool defaultRun;   // DefWindowProc called
+    int escapeAfter;  // keyDown[VK_ESCAPE] afterwards
+    bool defaultRun;  // DefWindowProc called
   };
   const Case cases[] = {
-      {WM_KEYDOWN, VK_ESCAPE, 1, false},  {WM_KEYDOWN, VK_ESCAPE, 1, false},  // auto-repeat
-      {WM_KEYUP, VK_ESCAPE, 0, false},    {WM_SYSKEYDOWN, VK_ESCAPE, 0, true},
-      {WM_KEYDOWN, 256, 0, false},        {WM_KEYDOWN, 300 + VK_ESCAPE, 0, false},
-      {WM_ACTIVATE, 1, 0, false},         {WM_SYSCOMMAND, SC_SCREENSAVE, 0, false},
-      {WM_SYSCOMMAND, SC_MONITORPOWER, 0, false}, {WM_SYSCOMMAND, SC_CLOSE, 0, true},
+      {WM_KEYDOWN, VK_ESCAPE, 1, false},
+      {WM_KEYDOWN, VK_ESCAPE, 1, false},  // auto-repeat
+      {WM_KEYUP, VK_ESCAPE, 0, false},
+      {WM_SYSKEYDOWN, VK_ESCAPE, 0, true},
+      {WM_KEYDOWN, 256, 0, false},
+      {WM_KEYDOWN, 300 + VK_ESCAPE, 0, false},
+      {WM_ACTIVATE, 1, 0, false},
+      {WM_SYSCOMMAND, SC_SCREENSAVE, 0, false},
+      {WM_SYSCOMMAND, SC_MONITORPOWER, 0, false},
+      {WM_SYSCOMMAND, SC_CLOSE, 0, true},
   };
   for (const Case& c : cases) {
     os.calls.clear();

@@ -6,11 +6,10 @@
 #include <stdio.h>
 
 static const char* const kNames[24] = {
-    "InitCorvaneEngine", "cvSetObjPosx",     "cvShutdown",     "cvRender",       "cvBeginScene",
-    "cvCreateBox",       "cvCreateObj",      "cvSimulationStep", "cvInitPhysics", "cvDrawObjs",
-    "cvSetCameraPos",    "cvSetCameraLookAt", "cvIncCameraPos", "cvDrawGround",   "cvAddForce",
-    "cvDSetColor",       "cvIsShutdown",     "cvSetObjPos",    "cvSetObjRot",    "cvSetObjSize",
-    "cvCreateObjEx",     "cvCreateGround",   "cvSetDensity",   "cvAddForcex"};
+    "InitCorvaneEngine", "cvSetObjPosx",     "cvShutdown",    "cvRender",       "cvBeginScene",   "cvCreateBox",
+    "cvCreateObj",       "cvSimulationStep", "cvInitPhysics", "cvDrawObjs",     "cvSetCameraPos", "cvSetCameraLookAt",
+    "cvIncCameraPos",    "cvDrawGround",     "cvAddForce",    "cvDSetColor",    "cvIsShutdown",   "cvSetObjPos",
+    "cvSetObjRot",       "cvSetObjSize",     "cvCreateObjEx", "cvCreateGround", "cvSetDensity",   "cvAddForcex"};
 
 int main(void) {
   HMODULE engine = LoadLibraryA("CorvaneEngine.dll");

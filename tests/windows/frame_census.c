@@ -5,8 +5,8 @@
  * the light. Exit 0 when every class is there in a plausible share and
  * nothing else is. Message boxes are answered from CORVANE_DIALOG_ANSWER. */
 #include <CorvaneEngine.h>
-#include <windows.h>
 #include <GL/gl.h>
+#include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,10 +16,10 @@ enum { kSettleSteps = 1500 };
 
 static int ColourClass(const unsigned char* p) {
   const int r = p[0], g = p[1], b = p[2];
-  if (r < 8 && g < 8 && b >= 60 && b <= 95) return 0; /* background */
+  if (r < 8 && g < 8 && b >= 60 && b <= 95) return 0;                     /* background */
   if (abs(r - 26) <= 6 && abs(g - 76) <= 8 && abs(b - 76) <= 8) return 1; /* ground */
   if (abs(r - 17) <= 5 && abs(g - 50) <= 6 && abs(b - 50) <= 6) return 2; /* shadow */
-  if (r >= 40 && g >= 40 && abs(r - g) <= 12 && b <= 20) return 3; /* object */
+  if (r >= 40 && g >= 40 && abs(r - g) <= 12 && b <= 20) return 3;        /* object */
   return 4;
 }
 
@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
   const int popup = (style & WS_POPUP) != 0;
   if (window == NULL || popup != fullscreen) {
     printf("FAIL: the render window is %s, wanted %s\n",
-           window == NULL ? "missing" : popup ? "a popup" : "framed", fullscreen ? "a popup" : "framed");
+           window == NULL ? "missing"
+           : popup        ? "a popup"
+                          : "framed",
+           fullscreen ? "a popup" : "framed");
     cvShutdown();
     return 1;
   }
@@ -95,17 +98,41 @@ int main(int argc, char** argv) {
   }
   const double total = (double)width * (double)height;
   printf("\nframe %dx%d: background %.3f ground %.3f shadow %.3f object %.3f other %.4f (object shades %d..%d)\n",
-         width, height, counts[0] / total, counts[1] / total, counts[2] / total, counts[3] / total,
-         counts[4] / total, objectMin, objectMax);
+         width, height, counts[0] / total, counts[1] / total, counts[2] / total, counts[3] / total, counts[4] / total,
+         objectMin, objectMax);
   int faults = 0;
-  if (width != 640 || height != 480) { printf("FAIL: the frame is not 640x480\n"); ++faults; }
-  if (counts[4] / total >= 0.01) { printf("FAIL: unexpected colours\n"); ++faults; }
-  if (counts[0] / total <= 0.03) { printf("FAIL: too little background\n"); ++faults; }
-  if (counts[1] / total <= 0.30) { printf("FAIL: too little ground\n"); ++faults; }
-  if (counts[2] / total <= 0.002) { printf("FAIL: too little shadow\n"); ++faults; }
-  if (counts[3] / total <= 0.01) { printf("FAIL: too little of the objects\n"); ++faults; }
-  if (!topRowBackground) { printf("FAIL: the top row is not all background\n"); ++faults; }
-  if (counts[3] > 0 && objectMax - objectMin < 40) { printf("FAIL: the objects are not lit\n"); ++faults; }
+  if (width != 640 || height != 480) {
+    printf("FAIL: the frame is not 640x480\n");
+    ++faults;
+  }
+  if (counts[4] / total >= 0.01) {
+    printf("FAIL: unexpected colours\n");
+    ++faults;
+  }
+  if (counts[0] / total <= 0.03) {
+    printf("FAIL: too little background\n");
+    ++faults;
+  }
+  if (counts[1] / total <= 0.30) {
+    printf("FAIL: too little ground\n");
+    ++faults;
+  }
+  if (counts[2] / total <= 0.002) {
+    printf("FAIL: too little shadow\n");
+    ++faults;
+  }
+  if (counts[3] / total <= 0.01) {
+    printf("FAIL: too little of the objects\n");
+    ++faults;
+  }
+  if (!topRowBackground) {
+    printf("FAIL: the top row is not all background\n");
+    ++faults;
+  }
+  if (counts[3] > 0 && objectMax - objectMin < 40) {
+    printf("FAIL: the objects are not lit\n");
+    ++faults;
+  }
   printf("frame_census: %s\n", faults == 0 ? "passed" : "FAILED");
   free(rgb);
   return faults == 0 ? 0 : 1;

@@ -69,8 +69,8 @@ int WritePpm(Display* display, Window window, const char* path) {
   }
   std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
   for (unsigned long colour : image.rgb) {
-    const unsigned char bytes[3] = {static_cast<unsigned char>(colour >> 16U),
-                                    static_cast<unsigned char>(colour >> 8U), static_cast<unsigned char>(colour)};
+    const unsigned char bytes[3] = {static_cast<unsigned char>(colour >> 16U), static_cast<unsigned char>(colour >> 8U),
+                                    static_cast<unsigned char>(colour)};
     std::fwrite(bytes, 1, 3, file);
   }
   std::fclose(file);
