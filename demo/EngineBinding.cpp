@@ -1,83 +1,19 @@
+// The bound functions: each one is looked up at its first call (Resolve, in
+// EngineLoaderPosix.cpp or win32/EngineLoaderWin32.cpp) and kept.
 #include "EngineBinding.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstddef>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace cv01 {
-namespace {
-
-[[noreturn]] void ThrowCallError(const char* function, const std::string& libraryFile, const char* loaderReport,
-                                 const char* fallback) {
-  throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile + ": " +
-                                      (loaderReport != nullptr ? loaderReport : fallback));
-}
-
-// The folders that a plain file name is looked for in, in the loader's order
-// (LD_LIBRARY_PATH, the program's run path with $ORIGIN filled in, the
-// system's folders), and the loader's cache.
-std::string SearchedFolders() {
-  void* self = dlopen(nullptr, RTLD_NOW);
-  Dl_serinfo size{};
-  if (self == nullptr || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) {
-    return "the system's library search";
-  }
-  std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
-  auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-  if (dlinfo(self, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(self, RTLD_DI_SERINFO, info) != 0) {
-    return "the system's library search";
-  }
-  std::string folders;
-  for (unsigned i = 0; i < info->dls_cnt; ++i) {
-    folders += std::string(info->dls_serpath[i].dls_name) + ", ";
-  }
-  return folders + "and the ldconfig cache";
-}
-
-}  // namespace
 
 EngineBinding::EngineBinding(std::string libraryFile) : libraryFile_(std::move(libraryFile)) {}
-
-void* EngineBinding::Resolve(const char* function) {
-  if (library_ == nullptr) {
-    // A plain file name makes dlopen search LD_LIBRARY_PATH, the program's
-    // run path and the system's directories, in that order.
-    library_ = dlopen(libraryFile_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr) {
-      const char* loaderReport = dlerror();
-      const std::string reason = loaderReport != nullptr ? loaderReport : "the library cannot be loaded";
-      throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile_ + ": " + reason +
-                                          "; looked in " + SearchedFolders() +
-                                          "; set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
-    }
-  }
-  dlerror();  // clear an earlier report so that the one below is this lookup's
-  void* address = dlsym(library_, function);
-  if (address == nullptr) {
-    const char* lookupReport = dlerror();
-    const std::string reason = lookupReport != nullptr ? lookupReport : "the library lacks the function";
-    // Name the file that was loaded: another program's library of that name
-    // may have been found first.
-    std::string loaded = libraryFile_;
-    struct link_map* map = nullptr;
-    if (dlinfo(library_, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
-        map->l_name[0] != '\0') {
-      loaded = map->l_name;
-    }
-    ThrowCallError(function, loaded, reason.c_str(), "the library lacks the function");
-  }
-  return address;
-}
 
 template <typename Function>
 Function EngineBinding::Bound(Function& slot, const char* function) {
   if (slot == nullptr) {
     void* address = Resolve(function);
-    // dlsym hands out functions as object pointers; copy the bits across.
+    // The loader hands out functions as untyped addresses; copy the bits across.
     static_assert(sizeof(Function) == sizeof(address));
     std::memcpy(&slot, &address, sizeof(slot));
   }

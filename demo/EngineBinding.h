@@ -1,9 +1,10 @@
 // The engine table bound to the engine library at run time, by name.
 //
 // Nothing is loaded when the binding is made. The first call of each
-// function loads the library by its plain file name through the ordinary
-// library search (LD_LIBRARY_PATH, then the program's run path, then the
-// system's directories), looks the function up by name and keeps its address
+// function loads the library by its plain file name through the system's
+// ordinary search (on Linux LD_LIBRARY_PATH, then the program's run path,
+// then the system's directories; on Windows the program's folder first),
+// looks the function up by name and keeps its address
 // for every later call. The library stays loaded until the process ends.
 // When the library cannot be loaded or lacks the function, the call throws
 // EngineCallError with the loader's explanation, and the next call of that
@@ -18,7 +19,11 @@
 namespace cv01 {
 
 // The file name under which CV01 finds the engine.
+#if defined(_WIN32)
+inline constexpr const char* kEngineLibraryFile = "CorvaneEngine.dll";
+#else
 inline constexpr const char* kEngineLibraryFile = "libCorvaneEngine.so";
+#endif
 
 class EngineBinding final : public EngineCalls {
  public:
@@ -50,8 +55,8 @@ class EngineBinding final : public EngineCalls {
   std::string libraryFile_;
   void* library_ = nullptr;
 
-  // The function types come from the engine's public header; nothing of the
-  // engine is linked.
+  // The function types (stdcall on 32-bit Windows) come from the engine's
+  // public header; nothing of the engine is linked.
   decltype(&::InitCorvaneEngine) initCorvaneEngine_ = nullptr;
   decltype(&::cvInitPhysics) initPhysics_ = nullptr;
   decltype(&::cvCreateGround) createGround_ = nullptr;

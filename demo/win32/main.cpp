@@ -9,7 +9,7 @@
 #include "CommandLine.h"
 #include "DemoRun.h"
 #include "UniformRandom.h"
-#include "Win32EngineBinding.h"
+#include "EngineBinding.h"
 #include "Win32MainForm.h"
 
 namespace {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   // One engine binding, one random sequence and one pair of counters for the
   // life of the program, shared by all of its runs.
   cv01::UniformRandom random;
-  cv01::Win32EngineBinding engine;
+  cv01::EngineBinding engine;
   if (line.mode == cv01::CommandLine::Mode::Press) {
     cv01::DemoRun run(engine, random);
     return RunPresses(run, line.presses);
