@@ -11,29 +11,15 @@
 // is not shown; it is written to standard error as one "CAPTION: TEXT" line
 // and answered as the variable says (OK for a box without Yes and No).
 //
-// Only this file and Win32BuildPlatform.cpp see windows.h. The contract is
+// Only the Win32 backend sees windows.h (platform/WindowsHeader.h). The contract is
 // included first: windows.h defines its message and key names as macros.
 #include "platform/Platform.h"
 
-#include <windows.h>
+#include "platform/WindowsHeader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
-
-// windows.h maps these names to their A or W variants; here they are the
-// contract's method names.
-#undef MessageBox
-#undef GetModuleHandle
-#undef LoadIcon
-#undef LoadCursor
-#undef RegisterClass
-#undef UnregisterClass
-#undef CreateWindowEx
-#undef DefWindowProc
-#undef PeekMessage
-#undef DispatchMessage
-#undef ChangeDisplaySettings
 
 namespace corvane::platform {
 namespace {

@@ -12,18 +12,7 @@
 // (with the same values) and maps its method names to A/W variants.
 #include "platform/Platform.h"
 
-#include <windows.h>
-
-#undef MessageBox
-#undef GetModuleHandle
-#undef LoadIcon
-#undef LoadCursor
-#undef RegisterClass
-#undef UnregisterClass
-#undef CreateWindowEx
-#undef DefWindowProc
-#undef PeekMessage
-#undef DispatchMessage
+#include "platform/WindowsHeader.h"
 
 namespace corvane::platform {
 namespace {
