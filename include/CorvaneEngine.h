@@ -108,12 +108,10 @@ CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void);
 /* 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. */
 CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 
-/* 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note
- * on stderr at the 17th). */
+/* 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th). */
 CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
-/* 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when
- * refused (before cvInitPhysics) or out of memory. */
+/* 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
 
 /* ---- Spawning and forces --------------------------------------------------- */
@@ -132,17 +130,14 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz);
 /* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape);
 
-/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot
- * 0..9999, or -1 when refused. Recycling wakes what touched the released object. */
+/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
                                              float angle, float sx, float sy, float sz);
 
-/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0
- * when refused. */
+/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz);
 
-/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when
- * refused. */
+/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz);
 
 /* ---- Frame cycle ----------------------------------------------------------- */
@@ -161,8 +156,7 @@ CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void);
 /* 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful. */
 CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
 
-/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not
- * meaningful. */
+/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful. */
 CORVANE_API int32_t CORVANE_CALL cvRender(void);
 
 /* ---- Camera ---------------------------------------------------------------- */
@@ -179,8 +173,7 @@ CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z);
 CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz);
 
 /* ---- End ------------------------------------------------------------------- */
-/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken
- * (0 if none). */
+/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). */
 CORVANE_API int32_t CORVANE_CALL cvShutdown(void);
 
 /* ---- Test functions (kept for old callers; they do nothing useful) --------- */
