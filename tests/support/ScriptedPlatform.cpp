@@ -1,6 +1,10 @@
 #include "ScriptedPlatform.h"
 
+#if defined(_WIN32)
+#include "platform/WindowsHeader.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -227,6 +231,12 @@ bool ScriptedPlatform::SwapBuffers(Handle deviceContext) {
 
 std::uint32_t ScriptedPlatform::GetTickCount() { return ticks; }
 
-std::uint64_t ScriptedPlatform::CurrentThreadId() { return static_cast<std::uint64_t>(gettid()); }
+std::uint64_t ScriptedPlatform::CurrentThreadId() {
+#if defined(_WIN32)
+  return ::GetCurrentThreadId();
+#else
+  return static_cast<std::uint64_t>(gettid());
+#endif
+}
 
 }  // namespace corvane::testing
