@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -71,6 +72,18 @@ std::string UsageText() {
          "                         exit status 1 when the engine could not be used. Progress goes\n"
          "                         to standard error once a second when it is a terminal, or\n"
          "                         always with --progress\n";
+}
+
+int AnswerWithoutRunning(const CommandLine& line) {
+  if (line.mode == CommandLine::Mode::Invalid) {
+    std::fprintf(stderr, "CV01: %s\n%s", line.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (line.mode == CommandLine::Mode::Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  return -1;
 }
 
 }  // namespace cv01

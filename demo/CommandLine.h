@@ -24,4 +24,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The usage text, for --help and after an error.
 std::string UsageText();
 
+// For --help and for a command line that is not understood: writes the usage
+// (on standard output, or the error and the usage on standard error) and
+// gives the program's exit status (0 or 2). -1 for a line that runs.
+int AnswerWithoutRunning(const CommandLine& line);
+
 }  // namespace cv01

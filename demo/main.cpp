@@ -65,14 +65,7 @@ int RunForm(cv01::DemoRun& run, const char* command) {
 
 int main(int argc, char** argv) {
   const cv01::CommandLine line = cv01::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (line.mode == cv01::CommandLine::Mode::Invalid) {
-    std::fprintf(stderr, "CV01: %s\n%s", line.error.c_str(), cv01::UsageText().c_str());
-    return 2;
-  }
-  if (line.mode == cv01::CommandLine::Mode::Help) {
-    std::fputs(cv01::UsageText().c_str(), stdout);
-    return 0;
-  }
+  if (const int status = cv01::AnswerWithoutRunning(line); status >= 0) return status;
 
   // One engine binding, one random sequence and one pair of counters for the
   // life of the program, shared by all of its runs.

@@ -8,8 +8,8 @@
 
 #include "CommandLine.h"
 #include "DemoRun.h"
-#include "UniformRandom.h"
 #include "EngineBinding.h"
+#include "UniformRandom.h"
 #include "Win32MainForm.h"
 
 namespace {
@@ -41,14 +41,7 @@ void ReportToUser(const cv01::EngineCallError& error) {
 
 int main(int argc, char** argv) {
   const cv01::CommandLine line = cv01::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (line.mode == cv01::CommandLine::Mode::Invalid) {
-    std::fprintf(stderr, "CV01: %s\n%s", line.error.c_str(), cv01::UsageText().c_str());
-    return 2;
-  }
-  if (line.mode == cv01::CommandLine::Mode::Help) {
-    std::fputs(cv01::UsageText().c_str(), stdout);
-    return 0;
-  }
+  if (const int status = cv01::AnswerWithoutRunning(line); status >= 0) return status;
 
   // One engine binding, one random sequence and one pair of counters for the
   // life of the program, shared by all of its runs.

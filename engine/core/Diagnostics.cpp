@@ -15,24 +15,30 @@ void Trace(const char* format, ...) {
   va_end(args);
 }
 
-void Refuse(const char* exportName, const char* format, ...) {
-  char reason[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(reason, sizeof reason, format, args);
-  va_end(args);
-  std::fprintf(stderr, "%s: refused: %s\n", exportName, reason);
+namespace {
+
+// One line on standard error: "<export>: <kind><text>".
+void WriteLine(const char* exportName, const char* kind, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::fprintf(stderr, "%s: %s%s\n", exportName, kind, text);
   std::fflush(stderr);
 }
 
-void Misuse(const char* exportName, const char* format, ...) {
-  char text[256];
+}  // namespace
+
+void Refuse(const char* exportName, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  WriteLine(exportName, "refused: ", format, args);
   va_end(args);
-  std::fprintf(stderr, "%s: %s\n", exportName, text);
-  std::fflush(stderr);
+}
+
+void Misuse(const char* exportName, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLine(exportName, "", format, args);
+  va_end(args);
 }
 
 void NoteIfNotStarted(const char* exportName, const char* consequence) {
