@@ -133,4 +133,5 @@ for line in "${results[@]}"; do
 done
 passed=$(printf '%s\n' "${results[@]}" | grep -c '^PASS' || true)
 echo "Windows pass: $passed of ${#results[@]} checks passed in $((finished - started)) s"
+echo "windows: $passed passed, $((${#results[@]} - passed)) failed"
 exit "$failed"
