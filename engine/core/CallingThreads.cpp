@@ -38,8 +38,8 @@ bool FirstReport(ExportGate& gate, std::uint64_t caller) {
 
 // The owner's window, or what is left of it, still exists.
 bool WindowHeld() {
-  const EngineState::RenderWindow& rw = Engine().window;
-  return rw.window != platform::kNone || rw.renderContext != platform::kNone;
+  const EngineState::RenderWindow& renderWindow = Engine().window;
+  return renderWindow.window != platform::kNone || renderWindow.renderContext != platform::kNone;
 }
 
 // Counts the caller in as a call of the owner, if it still is the owner.

@@ -86,6 +86,9 @@ struct EngineState {
     dSpaceID space = nullptr;
     dJointGroupID contactGroup = nullptr;
     bool reportHooksInstalled = false;
+    // The export calling into the physics library, named in the line that a
+    // failed allocation of the library writes.
+    const char* callingExport = "CorvaneEngine";
     // The contact budget (physics/PhysicsScene.h): joints made and pairs
     // left untested by the collision pass of the current step, and when the
     // last note about a clipped step went out (monotonic nanoseconds; -1

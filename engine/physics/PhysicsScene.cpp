@@ -25,17 +25,12 @@ dSurfaceParameters MakeContactSurface() {
 }
 const dSurfaceParameters kContactSurface = MakeContactSurface();
 
-// The export that is calling into the physics library, for the line written
-// when the library runs out of memory.
-const char* gPhysicsCaller = "CorvaneEngine";
-
 // ODE's allocator: the C library's, but an allocation that fails ends the
 // process with one line saying so, where ODE would go on with a null
 // pointer and crash somewhere inside itself.
 [[noreturn]] void OutOfMemory(dsizeint size) {
-  std::fprintf(stderr, "%s: out of memory: the physics library could not get %.0f bytes; ending the process\n",
-               gPhysicsCaller, static_cast<double>(size));
-  std::fflush(stderr);
+  Misuse(Engine().physics.callingExport,
+         "out of memory: the physics library could not get %.0f bytes; ending the process", static_cast<double>(size));
   std::abort();
 }
 void* OdeAlloc(dsizeint size) {
@@ -72,11 +67,10 @@ void NoteClippedStep(EngineState::PhysicsScene& scene) {
   const std::int64_t now = MonotonicNs();
   if (scene.lastClipNoteNs >= 0 && now - scene.lastClipNoteNs < 1000000000) return;
   scene.lastClipNoteNs = now;
-  std::fprintf(stderr,
-               "cvSimulationStep: contact budget of %d joints reached: %d overlapping pairs were not tested in "
-               "this step (objects spawned on top of each other?)\n",
-               scene.contactBudget, scene.clippedPairsThisStep);
-  std::fflush(stderr);
+  Misuse("cvSimulationStep",
+         "contact budget of %d joints reached: %d overlapping pairs were not tested in this step (objects spawned "
+         "on top of each other?)",
+         scene.contactBudget, scene.clippedPairsThisStep);
 }
 
 }  // namespace
@@ -119,8 +113,8 @@ void MessageReport(int number, const char* /*message*/, va_list /*args*/) {
 }
 
 void InstallReportHooks(const char* exportName) {
-  gPhysicsCaller = exportName;
   EngineState& state = Engine();
+  state.physics.callingExport = exportName;
   if (state.physics.reportHooksInstalled) return;
   dSetDebugHandler(&FatalReport);
   dSetMessageHandler(&MessageReport);
@@ -183,12 +177,11 @@ std::int32_t CreateGround() {
   dCreatePlane(scene.space, 0, 0, 1, 0);
   scene.groundPlanes += 1;
   if (scene.groundPlanes == kQuietGroundPlanes + 1) {
-    std::fprintf(stderr,
-                 "cvCreateGround: %d ground planes: every plane is tested against every object in every step, and "
-                 "each object on the ground gets its contacts once more per plane, which also keeps it from "
-                 "settling (10000 boxes on the ground: 26 ms a step with one plane, 90 ms with 3, 330 ms with 17)\n",
-                 scene.groundPlanes);
-    std::fflush(stderr);
+    Misuse("cvCreateGround",
+           "%d ground planes: every plane is tested against every object in every step, and each object on the "
+           "ground gets its contacts once more per plane, which also keeps it from settling (10000 boxes on the "
+           "ground: 26 ms a step with one plane, 90 ms with 3, 330 ms with 17)",
+           scene.groundPlanes);
   }
   return 1;
 }
@@ -229,11 +222,9 @@ std::int32_t SimulationStep(std::int32_t pause) {
   std::int32_t result = 1;
   if (pause == 0) {
     if (dWorldQuickStep(scene.world, kStepSize) == 0) {
-      std::fprintf(stderr,
-                   "cvSimulationStep: not enough memory for the solver (%d contact joints); the world did not "
-                   "advance in this step\n",
-                   scene.contactsThisStep);
-      std::fflush(stderr);
+      Misuse("cvSimulationStep",
+             "not enough memory for the solver (%d contact joints); the world did not advance in this step",
+             scene.contactsThisStep);
       result = 0;
     }
     StopEscapedBodies();

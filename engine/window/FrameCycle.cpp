@@ -4,7 +4,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "core/Diagnostics.h"
@@ -57,19 +56,17 @@ void CheckView(const char* exportName, const Camera& before) {
   const Vec3& e = camera.eye;
   const Vec3& c = camera.lookAt;
   if (fault == ViewFault::kNoDirection) {
-    std::fprintf(stderr,
-                 "%s: the eye (%g, %g, %g) is the point looked at, which gives no view; drawing the view along "
-                 "(%g, %g, %g) instead\n",
-                 exportName, double(e.x), double(e.y), double(e.z), kFallbackDirection[0], kFallbackDirection[1],
-                 kFallbackDirection[2]);
+    Misuse(exportName,
+           "the eye (%g, %g, %g) is the point looked at, which gives no view; drawing the view along (%g, %g, %g) "
+           "instead",
+           double(e.x), double(e.y), double(e.z), kFallbackDirection[0], kFallbackDirection[1], kFallbackDirection[2]);
   } else {
-    std::fprintf(stderr,
-                 "%s: the view from (%g, %g, %g) to (%g, %g, %g) runs along the up vector (%g, %g, %g), which "
-                 "gives no view; drawing it with (%g, %g, %g) as up instead\n",
-                 exportName, double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), kUp[0],
-                 kUp[1], kUp[2], kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]);
+    Misuse(exportName,
+           "the view from (%g, %g, %g) to (%g, %g, %g) runs along the up vector (%g, %g, %g), which gives no view; "
+           "drawing it with (%g, %g, %g) as up instead",
+           double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), kUp[0], kUp[1], kUp[2],
+           kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]);
   }
-  std::fflush(stderr);
 }
 
 void ToggleFullscreen() {
