@@ -1,11 +1,11 @@
 #include "Worlds.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "CorvaneEngine.h"
 #include "core/EngineState.h"
+#include "physics/PhysicsScene.h"
 
 namespace bench {
 
@@ -107,17 +107,6 @@ void RawNearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
 
 constexpr int kTableSize = 10000;
 
-// The engine's working memory for the world step: the C library's, and a
-// block that cannot be had makes the step fail rather than the process.
-void* StepAlloc(dsizeint size) { return std::malloc(size); }
-void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
-  void* moved = std::realloc(block, smallerSize);
-  return moved != nullptr ? moved : block;
-}
-void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
-const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
-                                                   &StepFree};
-
 // Released objects wake the bodies whose geometries overlap theirs.
 void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
   for (dGeomID geometry : {a, b}) {
@@ -151,7 +140,7 @@ void RawWorld::Create() {
   world_ = dWorldCreate();
   space_ = dHashSpaceCreate(nullptr);
   contactGroup_ = dJointGroupCreate(0);
-  dWorldSetStepMemoryManager(world_, &kStepMemory);
+  dWorldSetStepMemoryManager(world_, &corvane::physics::kStepMemory);
   dWorldSetGravity(world_, 0, 0, dReal(-1.5F));
   dWorldSetCFM(world_, dReal(0.00001F));
   dWorldSetAutoDisableFlag(world_, 1);

@@ -9,11 +9,11 @@
 // - RawWorld is the same schedule written directly on ODE: the world
 //   parameters, the ground, the spawn (mass, body, rotation, geometry) and the
 //   step with its near-pair callback (without the engine's contact budget,
-//   which no ordinary scene reaches), the step's working memory taken as the
-//   engine takes it, and the recycling of the oldest slot once 10000 are
-//   filled (waking what touched the released object), with the engine's
-//   float-to-double conversions (engine/physics/PhysicsScene.cpp and
-//   ObjectTable.cpp).
+//   which no ordinary scene reaches), the step's working memory from the
+//   engine's own memory functions, and the recycling of the oldest slot once
+//   10000 are filled (waking what touched the released object), with the
+//   engine's float-to-double conversions (engine/physics/PhysicsScene.cpp
+//   and ObjectTable.cpp).
 //
 // Both take every value through the same 32-bit floats, so both compute the
 // same trajectory to the last bit; BodyState lets a run check that.

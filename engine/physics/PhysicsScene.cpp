@@ -45,17 +45,15 @@ void* OdeRealloc(void* block, dsizeint /*oldSize*/, dsizeint newSize) {
 }
 void OdeFree(void* block, dsizeint /*size*/) { std::free(block); }
 
-// The world step's working memory (the solver's rows, by far the largest
-// block ODE asks for) comes from here instead: when it cannot be had, the
-// step reports failure and the engine says so, and the process goes on.
+// The world step's working memory comes from here rather than from the
+// allocator above: when it cannot be had, the step reports failure and the
+// engine says so, and the process goes on.
 void* StepAlloc(dsizeint size) { return std::malloc(size); }
 void* StepShrink(void* block, dsizeint /*size*/, dsizeint smallerSize) {
   void* moved = std::realloc(block, smallerSize);
   return moved != nullptr ? moved : block;
 }
 void StepFree(void* block, dsizeint /*size*/) { std::free(block); }
-const dWorldStepMemoryFunctionsInfo kStepMemory = {sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
-                                                   &StepFree};
 
 std::int64_t MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -74,6 +72,9 @@ void NoteClippedStep(EngineState::PhysicsScene& scene) {
 }
 
 }  // namespace
+
+const dWorldStepMemoryFunctionsInfo kStepMemory{sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
+                                                &StepFree};
 
 void ReleaseScene() {
   EngineState::PhysicsScene& scene = Engine().physics;

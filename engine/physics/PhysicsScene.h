@@ -14,6 +14,11 @@ namespace corvane::physics {
 constexpr dReal kStepSize = dReal(0.02f);
 constexpr int kMaxContactsPerPair = 8;
 
+// The world step's working memory (the solver's rows, by far the largest
+// block the physics library asks for): the C library's, and a block that
+// cannot be had makes the step fail instead of the process.
+extern const dWorldStepMemoryFunctionsInfo kStepMemory;
+
 // Past this many ground planes cvCreateGround says what each further one
 // costs.
 constexpr std::int32_t kQuietGroundPlanes = 16;
