@@ -15,28 +15,13 @@
 #include "Bench.h"
 #include "Common.h"
 #include "CorvaneEngine.h"
+#include "ProcessStatus.h"
 #include "Scenes.h"
 #include "Worlds.h"
 
 namespace bench {
 
 namespace {
-
-long StatusKb(const char* field) {
-  FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return -1;
-  char line[256];
-  long value = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      value = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(file);
-  return value;
-}
 
 struct ChildResult {
   long windowKb = -1;
@@ -62,7 +47,7 @@ ChildResult RunChild(const Options& options, const char* kind) {
 // which main sets up) and returns the exit status.
 int MemoryChild(const char* kind, FILE* out) {
   if (!OpenHeadlessEngineWindow()) return 1;
-  const long windowKb = StatusKb("VmRSS");
+  const long windowKb = corvane::testing::ProcessStatusKib("VmRSS");
   constexpr int kObjects = 10000;
   // "engine-physics" and "raw-physics": the same without drawing.
   const bool drawing = std::strstr(kind, "-physics") == nullptr;
@@ -88,7 +73,7 @@ int MemoryChild(const char* kind, FILE* out) {
     for (int i = 0; i < 10; ++i) world.Step();
   }
   glFinish();
-  std::fprintf(out, "memory window %ld peak %ld\n", windowKb, StatusKb("VmHWM"));
+  std::fprintf(out, "memory window %ld peak %ld\n", windowKb, corvane::testing::ProcessStatusKib("VmHWM"));
   std::fflush(out);
   return 0;
 }

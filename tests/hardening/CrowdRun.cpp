@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CorvaneEngine.h"
+#include "ProcessStatus.h"
 #include "core/EngineState.h"
 
 namespace {
@@ -33,19 +34,6 @@ int ShapeCode(const std::string& name) {
   if (name == "sphere") return CV_SHAPE_SPHERE;
   if (name == "capsule") return CV_SHAPE_CAPSULE;
   return CV_SHAPE_BOX;
-}
-
-// The process's address space now, from /proc/self/status.
-long VirtualKb() {
-  FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return 0;
-  char line[256];
-  long kb = 0;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::strtol(line + 7, nullptr, 10);
-  }
-  std::fclose(file);
-  return kb;
 }
 
 long PeakKb() {
@@ -84,7 +72,8 @@ int main(int argc, char** argv) {
   }
 
   if (argc == 6) {
-    const rlim_t limit = static_cast<rlim_t>(VirtualKb() + std::atol(argv[5]) * 1024) * 1024;
+    const rlim_t limit =
+        static_cast<rlim_t>(corvane::testing::ProcessStatusKib("VmSize") + std::atol(argv[5]) * 1024) * 1024;
     const rlimit space{limit, limit};
     if (setrlimit(RLIMIT_AS, &space) != 0) return 2;
   }

@@ -15,23 +15,9 @@
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "ProcessStatus.h"
 
 namespace {
-
-long ResidentKib() {
-  FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return -1;
-  char line[256];
-  long value = -1;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) {
-      value = std::strtol(line + 6, nullptr, 10);
-      break;
-    }
-  }
-  std::fclose(file);
-  return value;
-}
 
 // Pixels of the frame that are lit yellow (red and green high, blue low).
 int YellowPixels() {
@@ -84,7 +70,7 @@ int main(int argc, char** argv) {
     cvRender();
     for (int s = 0; s < steps; ++s) cvSimulationStep(0);
     if (frame == warmup || (frame > warmup && frame % kReadEvery == 0)) {
-      const long kib = ResidentKib();
+      const long kib = corvane::testing::ProcessStatusKib("VmRSS");
       std::printf("frame %ld rss %ld\n", frame, kib);
       if (frame == warmup) warmKib = kib;
       if (kib > highestKib) {
