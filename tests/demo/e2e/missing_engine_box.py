@@ -21,20 +21,6 @@ BUTTON_CENTRE = (96 + 97 // 2, 120 + 33 // 2)
 SKIP = 77
 
 
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=20).stdout.split()
-
-
-def wait_for(description, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out after {timeout} s waiting for {description}")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -57,11 +43,14 @@ def main():
             errors_path = os.path.join(scratch, "stderr")
             with open(errors_path, "w") as errors:
                 program = subprocess.Popen([copy], env=env, stdout=subprocess.DEVNULL, stderr=errors, cwd=scratch)
-            form = wait_for("the form", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Form1$"), 20)[0]
-            xdotool(env, "mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]), "click", "1")
-            box = wait_for("the message box", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"),
-                           20)
-            assert len(box) == 1, f"one box, not {box}"
+            form = server.find_window("Form1", timeout=20)
+            assert form, "the form did not appear"
+            click = ("mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]), "click", "1")
+            server.run("xdotool", *click)
+            box = server.find_window("CV01", timeout=20)
+            assert box, "no message box appeared"
+            boxes = server.run("xdotool", "search", "--onlyvisible", "--name", "^CV01$").stdout.split()
+            assert len(boxes) == 1, f"one box, not {boxes}"
             with open(errors_path) as errors:
                 lines = [line for line in errors.read().splitlines() if line.startswith("CV01: ")]
             assert len(lines) == 1, lines
@@ -73,14 +62,13 @@ def main():
 
             # Closing the box ends the run; the form is idle, and a second
             # press shows the box again.
-            xdotool(env, "windowactivate", "--sync", box[0])
-            xdotool(env, "key", "--window", box[0], "Return")
-            wait_for("the box to close",
-                     lambda: not xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"), 20)
+            server.run("xdotool", "windowactivate", "--sync", box)
+            server.run("xdotool", "key", "--window", box, "Return")
+            assert server.gone(box), "the box did not close"
             assert program.poll() is None, "CV01 ended with the run"
             time.sleep(0.5)
-            xdotool(env, "mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]), "click", "1")
-            wait_for("the second box", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^CV01$"), 20)
+            server.run("xdotool", *click)
+            assert server.find_window("CV01", timeout=20), "no second box appeared"
             print("second press: box shown again")
         return 0
     except AssertionError as failure:
