@@ -23,9 +23,11 @@ set(CORVANE_PLATFORM_SDL_SOURCES
   platform/PlatformSdl.cpp
   platform/SdlKeyMap.cpp
   platform/SdlX11Display.cpp
+  platform/DialogAnswer.cpp
   platform/SdlBuildPlatform.cpp)
 
 # The Win32 backend (the Windows build), with its factory.
 set(CORVANE_PLATFORM_WIN32_SOURCES
   platform/PlatformWin32.cpp
+  platform/DialogAnswer.cpp
   platform/Win32BuildPlatform.cpp)

@@ -63,6 +63,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
@@ -93,8 +94,6 @@ constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWMINNOACTIVE = 7;
 constexpr int SW_RESTORE = 9;
 constexpr int SW_FORCEMINIMIZE = 11;
-
-constexpr const char* kAnswerVariable = "CORVANE_DIALOG_ANSWER";
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
@@ -166,13 +165,9 @@ class SdlPlatform final : public Platform {
     const char* shownText = text != nullptr ? text : "";
     const char* shownCaption = caption != nullptr ? caption : "Error";
 
-    const char* scripted = std::getenv(kAnswerVariable);
-    if (scripted != nullptr && (std::strcmp(scripted, "yes") == 0 || std::strcmp(scripted, "no") == 0)) {
-      WriteBoxLine(shownCaption, shownText);
-      if (!yesNo) {
-        return IDOK;
-      }
-      return scripted[0] == 'y' ? IDYES : IDNO;
+    const char* scripted = std::getenv(kDialogAnswerVariable);
+    if (const int answer = AnswerFromVariable(scripted, shownCaption, shownText, type)) {
+      return answer;
     }
     if (scripted != nullptr && scripted[0] != '\0') {
       WarnUnknownAnswer(scripted);
@@ -208,8 +203,7 @@ class SdlPlatform final : public Platform {
       }
     }
 
-    WriteBoxLine(shownCaption, shownText);
-    return yesNo ? IDNO : IDOK;
+    return AnswerUnshown(shownCaption, shownText, type);
   }
 
   // ---- Module, stock resources, classes ---------------------------------------
@@ -629,12 +623,7 @@ class SdlPlatform final : public Platform {
     std::fprintf(stderr,
                  "%s: \"%s\" is neither yes nor no, so message boxes are shown (without a display: answered No); "
                  "set it to yes or no to answer them all\n",
-                 kAnswerVariable, value);
-    std::fflush(stderr);
-  }
-
-  static void WriteBoxLine(const char* caption, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+                 kDialogAnswerVariable, value);
     std::fflush(stderr);
   }
 

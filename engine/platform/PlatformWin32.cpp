@@ -13,18 +13,15 @@
 //
 // Only the Win32 backend sees windows.h (platform/WindowsHeader.h). The contract is
 // included first: windows.h defines its message and key names as macros.
+#include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 
 #include "platform/WindowsHeader.h"
 
-#include <cstdio>
-#include <cstring>
 #include <map>
 
 namespace corvane::platform {
 namespace {
-
-constexpr const char* kAnswerVariable = "CORVANE_DIALOG_ANSWER";
 
 template <typename To>
 To As(Handle handle) {
@@ -98,15 +95,12 @@ MSG ToMsg(const Message& message) {
 class Win32Platform final : public Platform {
  public:
   int MessageBox(Handle owner, const char* text, const char* caption, std::uint32_t type) override {
-    char answer[8] = {};
-    const DWORD length = GetEnvironmentVariableA(kAnswerVariable, answer, sizeof answer);
-    if (length > 0 && length < sizeof answer && (std::strcmp(answer, "yes") == 0 || std::strcmp(answer, "no") == 0)) {
-      std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "Error", text != nullptr ? text : "");
-      std::fflush(stderr);
-      if ((type & MB_BUTTON_MASK) != MB_YESNO) {
-        return IDOK;
-      }
-      return answer[0] == 'y' ? IDYES : IDNO;
+    char value[8] = {};
+    const DWORD length = GetEnvironmentVariableA(kDialogAnswerVariable, value, sizeof value);
+    const int answer = AnswerFromVariable(length > 0 && length < sizeof value ? value : nullptr,
+                                          caption != nullptr ? caption : "Error", text != nullptr ? text : "", type);
+    if (answer != 0) {
+      return answer;
     }
     return MessageBoxA(As<HWND>(owner), text, caption, type);
   }
