@@ -36,6 +36,16 @@ bool FirstReport(ExportGate& gate, std::uint64_t caller) {
   return !(sameCaller && sameEpoch);
 }
 
+// Refuses a call of another thread than the owner, with one line per export
+// and calling thread: "called on thread N<relation>thread M<rest>".
+void RefuseOnce(ExportGate& gate, const char* relation, const char* rest) {
+  const unsigned long long caller = ThreadNumber();
+  if (FirstReport(gate, caller)) {
+    Refuse(gate.name, "called on thread %llu%sthread %llu%s", caller, relation,
+           static_cast<unsigned long long>(gOwnerNumber.load()), rest);
+  }
+}
+
 // The owner's window, or what is left of it, still exists.
 bool WindowHeld() {
   const EngineState::RenderWindow& renderWindow = Engine().window;
@@ -72,13 +82,8 @@ bool EnterCall(ExportGate& gate, OwnerCall& call) {
     }
   }
   if (owner == self && EnterAsOwner(self, call.entered_)) return true;
-  const unsigned long long caller = ThreadNumber();
-  if (FirstReport(gate, caller)) {
-    Refuse(gate.name,
-           "called on thread %llu; the engine belongs to thread %llu, the one that called InitCorvaneEngine "
-           "(or, before that, the first to call the engine)",
-           caller, static_cast<unsigned long long>(gOwnerNumber.load()));
-  }
+  RefuseOnce(gate, "; the engine belongs to ",
+             ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)");
   return false;
 }
 
@@ -107,13 +112,8 @@ bool ClaimEngine(ExportGate& gate, OwnerCall& call) {
     gOwner.compare_exchange_strong(mine, owner);
     gOwnerNumber.store(previousNumber);
   }
-  const unsigned long long caller = ThreadNumber();
-  if (FirstReport(gate, caller)) {
-    Refuse(gate.name,
-           "called on thread %llu while thread %llu has the engine's window open or is inside a call; that "
-           "thread closes the window with cvShutdown",
-           caller, static_cast<unsigned long long>(gOwnerNumber.load()));
-  }
+  RefuseOnce(gate, " while ",
+             " has the engine's window open or is inside a call; that thread closes the window with cvShutdown");
   return false;
 }
 

@@ -22,7 +22,6 @@ from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_S
 from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, open_library
 
 
-
 def _read_version():
     with open(_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "VERSION")) as version_file:
         return version_file.read().strip()
