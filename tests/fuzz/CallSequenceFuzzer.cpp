@@ -58,44 +58,20 @@ float FloatFromBits(std::uint32_t bits) {
   return value;
 }
 
+// clang-format off
 const float kHardFloats[] = {
-    0.0f,
-    -0.0f,
-    1.0f,
-    -1.0f,
-    0.5f,
-    2.0f,
-    0.2f,
-    10.25f,
-    100.0f,
-    1e3f,
-    1e6f,
-    -1e6f,
-    1e-3f,
-    1e-6f,
-    1e-30f,
-    1e-45f,                             // the smallest denormal
-    std::numeric_limits<float>::min(),  // the smallest normal
-    std::numeric_limits<float>::max(),
-    -std::numeric_limits<float>::max(),
-    1e38f,
-    -1e38f,
-    1e19f,
-    1e-19f,
-    1e10f,
-    std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(),
+    0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 0.2f, 10.25f, 100.0f, 1e3f, 1e6f, -1e6f, 1e-3f, 1e-6f, 1e-30f,
+    1e-45f,                                     // the smallest denormal
+    std::numeric_limits<float>::min(),          // the smallest normal
+    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e38f, -1e38f, 1e19f, 1e-19f, 1e10f,
+    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
     FloatFromBits(0x7FC00000u),  // quiet NaN
     FloatFromBits(0xFFC00000u),  // negative quiet NaN
     FloatFromBits(0x7F800001u),  // signalling NaN
     FloatFromBits(0x7FA12345u),  // NaN with a payload
-    3.1415927f,
-    6.2831855f,
-    0.001f,
-    1000.0f,
-    5.0f,
-    0.1f,
+    3.1415927f, 6.2831855f, 0.001f, 1000.0f, 5.0f, 0.1f,
 };
+// clang-format on
 
 const std::int32_t kHardInts[] = {0, 1, 2, 3, -1, -2, 4, 9999, 10000, 10001, INT_MIN, INT_MAX, 5000, 255, 256};
 
