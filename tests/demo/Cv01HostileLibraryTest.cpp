@@ -15,6 +15,8 @@
 #include "StandinRun.h"
 
 namespace cv01::test {
+
+using namespace corvane::testing;
 namespace {
 
 namespace fs = std::filesystem;

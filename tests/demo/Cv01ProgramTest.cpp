@@ -17,6 +17,8 @@
 #include "UniformRandom.h"
 
 namespace cv01::test {
+
+using namespace corvane::testing;
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 #include "StandinRun.h"
 
 namespace cv01::test {
+
+using namespace corvane::testing;
 namespace {
 
 bool Loaded(const std::string& path) {

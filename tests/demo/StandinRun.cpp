@@ -4,6 +4,8 @@
 
 namespace cv01::test {
 
+using namespace corvane::testing;
+
 std::string StandinDir(const std::string& variant) { return std::string(CV01_STANDIN_ROOT) + "/" + variant; }
 
 ProgramRun RunAgainstStandin(const std::vector<std::string>& arguments, const std::string& variant,

@@ -24,7 +24,7 @@ inline const std::string kFrameCalls =
     "cvIsShutdown cvBeginScene cvDrawGround cvDrawObjs cvRender cvSimulationStep cvSimulationStep ";
 
 struct ProgramRun {
-  ChildResult result;
+  corvane::testing::ChildResult result;
   std::vector<EngineCall> calls;  // the stand-in's log, if it wrote one
   std::string logError;
 };

@@ -10,17 +10,17 @@
 // the step reports that the solver could not get its memory and the
 // process goes on, or the engine ends it with one line naming the export.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "core/EngineState.h"
 
 // Under AddressSanitizer the runtime reserves terabytes of address space
@@ -42,55 +42,15 @@ constexpr bool kSanitized = false;
 
 namespace {
 
-struct ChildRun {
-  int exitCode = -1;  // -1 when it did not exit normally
-  int signal = 0;     // the signal that ended it, if any
-  std::string out;
-  std::string err;
-};
+using corvane::testing::ChildResult;
 
-std::string Slurp(const std::string& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-  }
-  return text;
-}
-
-// Runs corvane_crowd_run with `args` under an address-space limit.
-ChildRun RunCrowd(const std::vector<std::string>& args, rlim_t addressSpaceBytes) {
-  // Cases may run side by side in processes of their own.
-  const std::string stem = ::testing::TempDir() + "crowd-" + std::to_string(getpid());
-  const std::string outPath = stem + "-out.txt";
-  const std::string errPath = stem + "-err.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const rlimit limit{addressSpaceBytes, addressSpaceBytes};
-    setrlimit(RLIMIT_AS, &limit);
-    if (std::freopen(outPath.c_str(), "w", stdout) == nullptr) _exit(120);
-    if (std::freopen(errPath.c_str(), "w", stderr) == nullptr) _exit(121);
-    std::vector<char*> argv;
-    std::string program = CORVANE_CROWD_RUN;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(122);
-  }
-  ChildRun run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return run;
+// Runs corvane_crowd_run with `args`, its address space limited to
+// `addressSpaceBytes` (kNoLimit: none).
+constexpr std::uint64_t kNoLimit = 0;
+ChildResult RunCrowd(const std::vector<std::string>& args, std::uint64_t addressSpaceBytes) {
+  const corvane::testing::TempDir scratch;
+  return corvane::testing::RunChild(CORVANE_CROWD_RUN, args, {}, scratch.Path(), std::chrono::seconds(590),
+                                    addressSpaceBytes);
 }
 
 struct StepLine {
@@ -128,7 +88,7 @@ int CountOf(const std::string& text, const std::string& what) {
   return count;
 }
 
-constexpr rlim_t kOneGiB = rlim_t(1) << 30;
+constexpr std::uint64_t kOneGiB = std::uint64_t(1) << 30;
 constexpr long kPeakBoundKb = 400L * 1024;  // before the budget: 3.3 GB for 2000 boxes
 
 struct CrowdCase {
@@ -140,11 +100,11 @@ class Crowding : public ::testing::TestWithParam<CrowdCase> {};
 
 TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
   const CrowdCase c = GetParam();
-  const ChildRun run = RunCrowd({c.shape, std::to_string(c.count), "3", "0"}, kSanitized ? RLIM_INFINITY : kOneGiB);
-  ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.err;
-  const Report r = Parse(run.out);
-  ASSERT_TRUE(r.done) << run.out;
-  ASSERT_EQ(r.steps.size(), 3u) << run.out;
+  const ChildResult run = RunCrowd({c.shape, std::to_string(c.count), "3", "0"}, kSanitized ? kNoLimit : kOneGiB);
+  ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
+  const Report r = Parse(run.output);
+  ASSERT_TRUE(r.done) << run.output;
+  ASSERT_EQ(r.steps.size(), 3u) << run.output;
   for (const StepLine& s : r.steps) {
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
@@ -157,9 +117,9 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
     EXPECT_LT(r.peakKb, kPeakBoundKb);
   }
   // One line per second at most, naming the pairs left out.
-  EXPECT_GE(CountOf(run.err, "cvSimulationStep: contact budget of 100000 joints reached: "), 1) << run.err;
-  EXPECT_LE(CountOf(run.err, "\n"), 3) << run.err;
-  EXPECT_EQ(run.err.find("out of memory"), std::string::npos) << run.err;
+  EXPECT_GE(CountOf(run.errors, "cvSimulationStep: contact budget of 100000 joints reached: "), 1) << run.errors;
+  EXPECT_LE(CountOf(run.errors, "\n"), 3) << run.errors;
+  EXPECT_EQ(run.errors.find("out of memory"), std::string::npos) << run.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
@@ -176,22 +136,22 @@ INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
 TEST(CrowdingOutOfMemory, EndsWithOneLineOrRefusesTheStepButNeverCrashes) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process itself when memory runs out";
   {
-    const ChildRun run = RunCrowd({"box", "2000", "1", "0", "4"}, RLIM_INFINITY);
-    EXPECT_EQ(run.signal, SIGABRT) << "exit " << run.exitCode << "\n" << run.err;
-    EXPECT_NE(run.err.find("cvSimulationStep: out of memory: the physics library could not get "), std::string::npos)
-        << run.err;
+    const ChildResult run = RunCrowd({"box", "2000", "1", "0", "4"}, kNoLimit);
+    EXPECT_EQ(run.signal, SIGABRT) << "exit " << run.exitCode << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("cvSimulationStep: out of memory: the physics library could not get "), std::string::npos)
+        << run.errors;
   }
   {
-    const ChildRun run = RunCrowd({"box", "2000", "2", "0", "80"}, RLIM_INFINITY);
-    ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.err;
-    const Report r = Parse(run.out);
+    const ChildResult run = RunCrowd({"box", "2000", "2", "0", "80"}, kNoLimit);
+    ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
+    const Report r = Parse(run.output);
     EXPECT_TRUE(r.done);
     ASSERT_EQ(r.steps.size(), 2u);
     EXPECT_EQ(r.steps[0].result, 0);
-    EXPECT_NE(run.err.find("cvSimulationStep: not enough memory for the solver (100000 contact joints); the world "
-                           "did not advance in this step"),
+    EXPECT_NE(run.errors.find("cvSimulationStep: not enough memory for the solver (100000 contact joints); the world "
+                              "did not advance in this step"),
               std::string::npos)
-        << run.err;
+        << run.errors;
   }
 }
 

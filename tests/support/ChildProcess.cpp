@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 
 extern char** environ;
 
-namespace cv01::test {
+namespace corvane::testing {
 namespace {
 
 std::string ReadWhole(const std::string& path) {
@@ -27,7 +28,7 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cv01-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -51,7 +52,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const std::map<std::string, std::optional<std::string>>& environment,
-                     const std::string& workingDirectory, std::chrono::seconds timeLimit) {
+                     const std::string& workingDirectory, std::chrono::seconds timeLimit,
+                     std::uint64_t addressSpaceBytes) {
   const TempDir captures;
   const std::string outputPath = captures.Path() + "/stdout";
   const std::string errorPath = captures.Path() + "/stderr";
@@ -87,6 +89,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
+    if (addressSpaceBytes != 0) {
+      const rlimit limit{static_cast<rlim_t>(addressSpaceBytes), static_cast<rlim_t>(addressSpaceBytes)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = open("/dev/null", O_RDONLY);
@@ -117,9 +123,12 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   }
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
   result.output = ReadWhole(outputPath);
   result.errors = ReadWhole(errorPath);
   return result;
 }
 
-}  // namespace cv01::test
+}  // namespace corvane::testing
