@@ -7,17 +7,11 @@
 #include <FL/fl_draw.H>
 
 #include "DemoRun.h"
+#include "FormLayout.h"
 
 namespace cv01 {
 namespace {
 
-// Client area and button, in pixels.
-constexpr int kFormWidth = 312;
-constexpr int kFormHeight = 206;
-constexpr int kButtonLeft = 96;
-constexpr int kButtonTop = 120;
-constexpr int kButtonWidth = 97;
-constexpr int kButtonHeight = 33;
 // The caption's largest type size, shrunk until the caption fits the button.
 constexpr int kLargestLabelSize = 14;
 constexpr int kSmallestLabelSize = 8;
@@ -39,8 +33,9 @@ void FitLabel(Fl_Widget& widget) {
 
 }  // namespace
 
-MainForm::MainForm(DemoRun& run) : run_(run), window_(std::make_unique<Fl_Window>(kFormWidth, kFormHeight, "Form1")) {
-  button_ = new Fl_Button(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight, "Begin Simulation!!");
+MainForm::MainForm(DemoRun& run)
+    : run_(run), window_(std::make_unique<Fl_Window>(kFormWidth, kFormHeight, kFormCaption)) {
+  button_ = new Fl_Button(kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight, kButtonCaption);
   FitLabel(*button_);
   button_->callback(OnClick, this);
   window_->end();

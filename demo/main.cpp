@@ -14,33 +14,10 @@
 #include "DemoRun.h"
 #include "EngineBinding.h"
 #include "MainForm.h"
-#include "ProgressReport.h"
+#include "PressRunner.h"
 #include "UniformRandom.h"
 
 namespace {
-
-// N presses of the button, one after another, with progress on standard
-// error when asked. 1 when any run could not use the engine, else 0.
-int RunPresses(cv01::DemoRun& run, int presses, bool progress) {
-  using Clock = cv01::ProgressReport::Clock;
-  cv01::ProgressReport report(stderr);
-  if (progress) {
-    run.SetFrameHook([&] { report.Frame(run.SpawnCount(), run.FramesSinceSpawn(), Clock::now()); });
-  }
-  bool engineUnusable = false;
-  for (int press = 0; press < presses; ++press) {
-    if (progress) {
-      report.RunStarted(run.SpawnCount(), Clock::now());
-    }
-    if (run.RunSimulation() == cv01::RunOutcome::EngineUnusable) {
-      engineUnusable = true;
-    } else if (progress) {
-      report.RunEnded(run.SpawnCount(), Clock::now());
-    }
-  }
-  run.SetFrameHook(nullptr);
-  return engineUnusable ? 1 : 0;
-}
 
 // `command` is the command that starts this program (CV01_COMMAND when a
 // script starts it, else the program's own path), for the line that says
@@ -73,7 +50,7 @@ int main(int argc, char** argv) {
   cv01::EngineBinding engine;
   cv01::DemoRun run(engine, random);
   if (line.mode == cv01::CommandLine::Mode::Press) {
-    return RunPresses(run, line.presses, line.progress || isatty(STDERR_FILENO) == 1);
+    return cv01::RunPresses(run, line.presses, line.progress || isatty(STDERR_FILENO) == 1);
   }
   const char* command = std::getenv("CV01_COMMAND");
   return RunForm(run, command != nullptr && command[0] != '\0' ? command : argv[0]);

@@ -1,17 +1,11 @@
 #include "Win32MainForm.h"
 
+#include "FormLayout.h"
+
 namespace cv01 {
 namespace {
 
 constexpr const char* kFormClass = "CV01Form1";
-constexpr const char* kFormCaption = "Form1";
-constexpr const char* kButtonCaption = "Begin Simulation!!";
-constexpr int kFormWidth = 312;
-constexpr int kFormHeight = 206;
-constexpr int kButtonLeft = 96;
-constexpr int kButtonTop = 120;
-constexpr int kButtonWidth = 97;
-constexpr int kButtonHeight = 33;
 constexpr int kButtonId = 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
 

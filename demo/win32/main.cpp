@@ -9,22 +9,11 @@
 #include "CommandLine.h"
 #include "DemoRun.h"
 #include "EngineBinding.h"
+#include "PressRunner.h"
 #include "UniformRandom.h"
 #include "Win32MainForm.h"
 
 namespace {
-
-// N presses of the button, one after another. 1 when any run could not use
-// the engine, else 0.
-int RunPresses(cv01::DemoRun& run, int presses) {
-  bool engineUnusable = false;
-  for (int press = 0; press < presses; ++press) {
-    if (run.RunSimulation() == cv01::RunOutcome::EngineUnusable) {
-      engineUnusable = true;
-    }
-  }
-  return engineUnusable ? 1 : 0;
-}
 
 // A run that cannot use the engine says so on standard error and, unless
 // message boxes are answered from the environment, in a box of its own: a
@@ -49,7 +38,7 @@ int main(int argc, char** argv) {
   cv01::EngineBinding engine;
   if (line.mode == cv01::CommandLine::Mode::Press) {
     cv01::DemoRun run(engine, random);
-    return RunPresses(run, line.presses);
+    return cv01::RunPresses(run, line.presses, line.progress);
   }
   cv01::DemoRun run(engine, random, ReportToUser);
   cv01::Win32MainForm form(run);
