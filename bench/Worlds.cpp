@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "CorvaneEngine.h"
-#include "core/EngineState.h"
+#ifndef CORVANE_BENCH_DEBIAN_ODE
+#include "physics/AxisAngleRotation.h"
 #include "physics/PhysicsScene.h"
+#endif
 
 namespace bench {
 
@@ -44,31 +45,6 @@ void WriteBody(dBodyID body, const BodyState& s) {
     dBodyDisable(body);
   }
 }
-
-// ---- The engine, through its exports --------------------------------------
-
-void EngineWorld::Create() {
-  cvInitPhysics();
-  cvCreateGround();
-}
-
-int EngineWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle,
-                       float sx, float sy, float sz) {
-  return cvCreateObj(shape, x, y, z, ax, ay, az, angle, sx, sy, sz);
-}
-
-void EngineWorld::SpawnDemoBox(const SpawnValues& v) {
-  cvSetObjPos(kSpawnX, kSpawnY, kSpawnZ);
-  cvSetObjRot(v.ax, v.ay, v.az, v.angle);
-  cvSetObjSize(v.sx, v.sy, v.sz);
-  cvCreateObjEx(CV_SHAPE_BOX);
-}
-
-void EngineWorld::Step() { cvSimulationStep(0); }
-
-int EngineWorld::BodyCount() const { return corvane::Engine().objects.fillCount; }
-
-dBodyID EngineWorld::Body(int index) const { return corvane::Engine().objects.slots[index].body; }
 
 // ---- Raw ODE ----------------------------------------------------------------
 
@@ -140,7 +116,9 @@ void RawWorld::Create() {
   world_ = dWorldCreate();
   space_ = dHashSpaceCreate(nullptr);
   contactGroup_ = dJointGroupCreate(0);
+#ifndef CORVANE_BENCH_DEBIAN_ODE
   dWorldSetStepMemoryManager(world_, &corvane::physics::kStepMemory);
+#endif
   dWorldSetGravity(world_, 0, 0, dReal(-1.5F));
   dWorldSetCFM(world_, dReal(0.00001F));
   dWorldSetAutoDisableFlag(world_, 1);
@@ -175,7 +153,11 @@ int RawWorld::Spawn(std::int32_t shape, float x, float y, float z, float ax, flo
   dBodyID body = dBodyCreate(world_);
   dBodySetPosition(body, x, y, z);
   dMatrix3 rotation;
+#ifdef CORVANE_BENCH_DEBIAN_ODE
   dRFromAxisAndAngle(rotation, ax, ay, az, angle);
+#else
+  corvane::physics::RotationFromAxisAndAngle(rotation, ax, ay, az, angle);
+#endif
   dBodySetRotation(body, rotation);
   dBodySetData(body, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
   dGeomID geometry = nullptr;

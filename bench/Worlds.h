@@ -12,11 +12,16 @@
 //   which no ordinary scene reaches), the step's working memory from the
 //   engine's own memory functions, and the recycling of the oldest slot once
 //   10000 are filled (waking what touched the released object), with the
-//   engine's float-to-double conversions (engine/physics/PhysicsScene.cpp
+//   engine's float-to-dReal conversions (engine/physics/PhysicsScene.cpp
 //   and ObjectTable.cpp).
 //
 // Both take every value through the same 32-bit floats, so both compute the
 // same trajectory to the last bit; BodyState lets a run check that.
+//
+// EngineWorld is in EngineWorld.cpp. RawWorld (Worlds.cpp) also builds on its
+// own against Debian's double-precision libode (CORVANE_BENCH_DEBIAN_ODE,
+// for the precision comparison, Precision.cpp): there with ODE's own
+// rotation and step memory, since the engine is not linked.
 #pragma once
 
 #include <ode/ode.h>

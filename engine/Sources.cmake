@@ -7,6 +7,7 @@ set(CORVANE_ENGINE_SOURCES
   interface/Exports.cpp
   physics/PhysicsScene.cpp
   physics/ObjectTable.cpp
+  physics/AxisAngleRotation.cpp
   window/RenderWindow.cpp
   window/FrameCycle.cpp
   draw/DrawingState.cpp
@@ -15,7 +16,8 @@ set(CORVANE_ENGINE_SOURCES
   draw/SceneDrawing.cpp
   core/EngineState.cpp
   core/CallingThreads.cpp
-  core/Diagnostics.cpp)
+  core/Diagnostics.cpp
+  core/PortableSine.cpp)
 
 # The SDL2 backend of the platform layer, with the factory that makes it the
 # backend of the build.

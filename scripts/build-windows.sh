@@ -4,13 +4,15 @@
 #   build-windows/i686/bin/CorvaneEngine.dll, CV01.exe    32-bit, the deliverable
 #   build-windows/x86_64/bin/CorvaneEngine.dll, CV01.exe  64-bit twin (runs under wine64)
 #
-# ODE comes from Debian's own source package (apt-get source), unpacked into
+# ODE comes from Debian's own source package at the version pinned in
+# scripts/ode-source.sha256 (scripts/fetch-ode-source.sh), unpacked into
 # build-windows/src and built once per target as a static single-precision
 # library into build-windows/<target>/ode; later runs reuse it. The engine
 # collides no triangle meshes, so ODE is built without its mesh colliders
 # (OPCODE, GIMPACT), which are most of its build time. Its argument checks
 # and internal assertions stay in, as in Debian's own build: the engine
-# presents their reports.
+# presents their reports. The options are the Linux build's
+# (cmake/OdeOptions.cmake).
 #
 # Usage: scripts/build-windows.sh [--with-tests | --ode-only]
 #   --ode-only    fetches and builds ODE only
@@ -38,11 +40,6 @@ for argument in "$@"; do
   esac
 done
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-
 packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 cmake ninja-build dpkg-dev)
 if [ "$with_tests" = ON ]; then
   packages+=(googletest)
@@ -51,61 +48,24 @@ fi
 
 # ---- ODE's source, from Debian's archive ---------------------------------------
 
-# apt-get source needs a deb-src entry. When apt has none, one is added beside
-# the Debian list it has: the same URIs, suites and components.
-have_deb_src() {
-  grep -rqsE '^[[:space:]]*(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
-if ! have_deb_src; then
-  list=/etc/apt/sources.list.d/debian.sources
-  if [ ! -f "$list" ]; then
-    echo "build-windows: apt has no deb-src entry and there is no $list to derive one from" >&2
-    exit 1
-  fi
-  echo "build-windows: adding deb-src entries derived from $list" >&2
-  sed -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$list" |
-    "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-  "${sudo_cmd[@]}" apt-get update -qq
-fi
-
-mkdir -p "$out/src"
-ode_source="$(find "$out/src" -maxdepth 1 -type d -name 'ode-*' | sort | tail -n 1)"
-if [ -z "$ode_source" ] || [ ! -f "$ode_source/CMakeLists.txt" ]; then
-  echo "build-windows: fetching ODE's Debian source package" >&2
-  rm -rf "$out/src"
-  mkdir -p "$out/src/download"
-  if ! (cd "$out/src/download" && apt-get source --download-only ode >&2); then
-    # The index may predate the deb-src entry.
-    "${sudo_cmd[@]}" apt-get update -qq
-    (cd "$out/src/download" && apt-get source --download-only ode >&2)
-  fi
-  dsc="$(find "$out/src/download" -maxdepth 1 -name 'ode_*.dsc' | head -n 1)"
-  version="$(basename "$dsc" .dsc)"
-  version="${version#ode_}"
-  version="${version#*:}"
-  ode_source="$out/src/ode-${version%-*}"
-  dpkg-source --no-check -x "$dsc" "$ode_source" >&2
-fi
+# The pinned version, checked against its SHA-256 sums (scripts/ode-source.sha256).
+ode_source="$("$root/scripts/fetch-ode-source.sh" "$out/src")"
 ode_version="$(basename "$ode_source")"
 
 # ---- Per target: ODE, then the engine and CV01 ---------------------------------
 
 build_ode() {
   local target="$1" toolchain="$2" prefix="$3"
-  local stamp="$prefix/.built-$ode_version-with-checks"
+  local stamp
+  stamp="$prefix/.built-$ode_version-$(sha256sum <"$root/cmake/OdeOptions.cmake" | cut -c1-16)"
   if [ -f "$stamp" ] && [ -f "$prefix/lib/libode_singles.a" ]; then
     return 0
   fi
   echo "build-windows: building $ode_version for $target (static, single precision)" >&2
   rm -rf "$out/$target/ode-build" "$prefix"
   cmake -S "$ode_source" -B "$out/$target/ode-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DODE_DOUBLE_PRECISION=OFF -DBUILD_SHARED_LIBS=OFF \
-    -DODE_WITH_DEMOS=OFF -DODE_WITH_TESTS=OFF \
-    -DODE_NO_BUILTIN_THREADING_IMPL=ON \
-    -DODE_WITH_OPCODE=OFF -DODE_WITH_GIMPACT=OFF \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -UdNODEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -UdNODEBUG" >&2
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -C "$root/cmake/OdeOptions.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" >&2
   cmake --build "$out/$target/ode-build" -j"$jobs" >&2
   cmake --install "$out/$target/ode-build" >&2
   touch "$stamp"

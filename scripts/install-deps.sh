@@ -12,18 +12,21 @@ set -euo pipefail
 
 set_name="${1:-all}"
 
-# The engine (ODE, SDL2, GL with Mesa's EGL for drawing offscreen) and CV01 (FLTK).
+# The engine (SDL2, GL with Mesa's EGL for drawing offscreen; ODE is built
+# from Debian's source package, which dpkg-dev unpacks) and CV01 (FLTK).
 demo_packages=(
-  build-essential cmake pkg-config
-  libode-dev libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
+  build-essential cmake pkg-config dpkg-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
 )
 # The tests (GoogleTest, an X server of their own and its tools, Python with
 # venv and the wheels that pip installs offline, clang's sanitizer runtimes
-# for the fuzzer), the README picture (libpng) and the benchmarks.
+# for the fuzzer), the README picture (libpng) and the benchmarks (with
+# Debian's double-precision ODE, which the benchmark compares with the
+# engine's single-precision one).
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libode-dev
   xvfb xdotool x11-utils xfonts-base xrestop
   python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
   libpng-dev

@@ -32,8 +32,10 @@ fi
 echo "== the same suite under AddressSanitizer and UndefinedBehaviorSanitizer ==" >&2
 # Unoptimised: it builds in a fraction of the time, and the sanitizers'
 # reports point at the exact line.
+# ODE is the one the first pass built (a static library outside the
+# sanitizers' view, as Debian's shared one would be).
 cmake -S "$root" -B "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_BUILD_TESTS=ON \
-  -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON
+  -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON -DCORVANE_ODE_PREFIX="$build/ode/install"
 cmake --build "$sanitize_build" -j"$jobs"
 
 # Every report ends the process with a failure; leaks are checked at exit,

@@ -9,7 +9,8 @@
 #            tests against the system, the exports by ordinal,
 #            a frame read back and counted by colour (windowed, and
 #            fullscreen in a Wine virtual desktop), and one whole CV01.exe
-#            session driven with xdotool
+#            session driven with xdotool, and the demo's schedule giving
+#            the same pile, bit for bit, as the Linux build
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
 # check failed. The Wine prefix lives in the build folder
@@ -118,11 +119,31 @@ census_in_virtual_desktop() {
   printf '%s\n' "$output" | grep -q '^frame_census: passed'
 }
 
+# The demo's schedule for 200 boxes (tests/windows/SamePiles.cpp) gives the
+# same pile, bit for bit, as the Linux build of the same program.
+same_piles_as_linux() {
+  local linux_build="${CORVANE_BUILD_DIR:-$root/build}"
+  if ! cmake --build "$linux_build" --target corvane_same_piles >&2; then
+    echo "test-windows: no Linux build with tests in $linux_build to compare with: run cmake -S . -B build first" >&2
+    return 1
+  fi
+  "$linux_build/tests/hardening/corvane_same_piles" "$run_dir/piles-linux.txt" 200 >/dev/null
+  wine_in_bin corvane_same_piles.exe piles-windows.txt 200 >/dev/null
+  mv "$bin/piles-windows.txt" "$run_dir/"
+  if ! cmp -s "$run_dir/piles-linux.txt" "$run_dir/piles-windows.txt"; then
+    echo "test-windows: the piles differ; first differing lines (Linux <, Windows >):" >&2
+    diff "$run_dir/piles-linux.txt" "$run_dir/piles-windows.txt" | head -n 4 >&2
+    return 1
+  fi
+  echo "same pile on Linux and Windows: $(wc -l <"$run_dir/piles-linux.txt") lines, bit for bit" >&2
+}
+
 check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
 check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
 check wine.frame_census_fullscreen census_in_virtual_desktop
 check wine.unit_tests run_unit_tests
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
+check wine.same_piles_as_linux same_piles_as_linux
 check wine.cv01_session \
   python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
 

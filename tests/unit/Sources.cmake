@@ -4,6 +4,7 @@
 set(CORVANE_UNIT_TEST_SOURCES
   PhysicsWorldTests.cpp
   ObjectTableTests.cpp
+  PortableSineTests.cpp
   RefusalTests.cpp
   MisuseTests.cpp
   RenderWindowTests.cpp
