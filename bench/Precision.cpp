@@ -71,8 +71,8 @@ void PrecisionSection(const Options& options, std::vector<Row>& rows) {
       cpuRatios.push_back(s.cpu / d.cpu);
     }
     if (!ok) {
-      rows.push_back({"precision", Format("%d boxes, us/step", boxes), "-", "-", "-",
-                      Format("a run failed (%s)", pile.c_str())});
+      rows.push_back(
+          {"precision", Format("%d boxes, us/step", boxes), "-", "-", "-", Format("a run failed (%s)", pile.c_str())});
       continue;
     }
     const auto spread = std::minmax_element(ratios.begin(), ratios.end());

@@ -181,7 +181,8 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
   slot.body = dBodyCreate(scene.world);
   dBodySetPosition(slot.body, at.x, at.y, at.z);
   dMatrix3 rotation;
-  RotationFromAxisAndAngle(rotation, spawn.rotationAxis.x, spawn.rotationAxis.y, spawn.rotationAxis.z, spawn.rotationAngle);
+  RotationFromAxisAndAngle(rotation, spawn.rotationAxis.x, spawn.rotationAxis.y, spawn.rotationAxis.z,
+                           spawn.rotationAngle);
   dBodySetRotation(slot.body, rotation);
   dBodySetData(slot.body, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
 

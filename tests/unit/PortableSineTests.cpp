@@ -109,8 +109,8 @@ TEST(AxisAngleRotation, MatchesOdesRotationAndKeepsTheZeroAxisAsNone) {
     physics::RotationFromAxisAndAngle(ours, c.ax, c.ay, c.az, c.angle);
     dRFromAxisAndAngle(odes, c.ax, c.ay, c.az, c.angle);
     for (int i = 0; i < 12; ++i) {
-      EXPECT_NEAR(ours[i], odes[i], 1e-6) << "axis (" << c.ax << ", " << c.ay << ", " << c.az << "), angle " << c.angle
-                                          << ", element " << i;
+      EXPECT_NEAR(ours[i], odes[i], 1e-6)
+          << "axis (" << c.ax << ", " << c.ay << ", " << c.az << "), angle " << c.angle << ", element " << i;
     }
   }
   dMatrix3 none;

@@ -9,7 +9,9 @@
 // FILE gets, every 1000 steps, one line with the step and an FNV-1a hash of
 // every body's state (so that a difference shows where it began), and at
 // the end every body's position, quaternion, velocities and enabled flag in
-// C's exact hexadecimal form. Exits 1 when a value is not finite.
+// C's exact hexadecimal form. Exits 1 unless the pile has come to rest: every
+// value finite, every body slower than 0.01 (ODE's own rest threshold) and
+// its centre above the ground.
 //
 // The exports have no getters: the bodies are read from the engine's state,
 // which this program links as the unit tests do.
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
   const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
   bool finite = true;
   int resting = 0;
+  double fastest = 0.0;
+  double lowest = 1e30;
   for (int i = 0; i < table.fillCount; ++i) {
     const BodyValues b = Read(table.slots[i].body);
     std::fprintf(out, "%d %d", i, b.enabled);
@@ -114,9 +118,14 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "\n");
     resting += b.enabled == 0 ? 1 : 0;
+    fastest =
+        std::fmax(fastest, std::sqrt(double(b.v[7]) * b.v[7] + double(b.v[8]) * b.v[8] + double(b.v[9]) * b.v[9]));
+    lowest = std::fmin(lowest, double(b.v[2]));
   }
   std::fclose(out);
-  std::fprintf(stderr, "same_piles: %d boxes, %ld steps, %d at rest, %s\n", table.fillCount, step, resting,
-               finite ? "all finite" : "NOT ALL FINITE");
-  return finite ? 0 : 1;
+  const bool atRest = finite && fastest < 0.01 && lowest > 0.0;
+  std::fprintf(stderr, "same_piles: %d boxes, %ld steps, %s; fastest body %.2g, lowest centre %.3g, %d disabled: %s\n",
+               table.fillCount, step, finite ? "all finite" : "NOT ALL FINITE", fastest, lowest, resting,
+               atRest ? "at rest" : "NOT AT REST");
+  return atRest ? 0 : 1;
 }
