@@ -61,21 +61,10 @@ else()
   endif()
 endif()
 
-find_library(CORVANE_ODE_LIBRARY NAMES libode.a PATHS ${ode_prefix}/lib NO_DEFAULT_PATH)
-find_path(CORVANE_ODE_INCLUDE_DIR ode/ode.h PATHS ${ode_prefix}/include NO_DEFAULT_PATH)
-if(NOT CORVANE_ODE_LIBRARY OR NOT CORVANE_ODE_INCLUDE_DIR)
-  message(FATAL_ERROR "${ode_prefix} holds no ODE built by cmake/CorvaneOde.cmake: "
-                      "empty CORVANE_ODE_PREFIX to build one in this build folder")
-endif()
-file(READ ${CORVANE_ODE_INCLUDE_DIR}/ode/precision.h ode_precision)
-if(NOT ode_precision MATCHES "#define dSINGLE")
-  message(FATAL_ERROR "${CORVANE_ODE_INCLUDE_DIR} is not a single-precision ODE")
-endif()
-
 # The folder used, for the projects built beside this one (the fuzzer).
 set(CORVANE_ODE_INSTALL ${ode_prefix})
 
+include(${CMAKE_CURRENT_LIST_DIR}/OdeTarget.cmake)
+corvane_ode_target(${ode_prefix} libode.a "empty CORVANE_ODE_PREFIX to build one in this build folder")
 find_package(Threads REQUIRED)
-add_library(corvane_ode INTERFACE)
-target_include_directories(corvane_ode SYSTEM INTERFACE ${CORVANE_ODE_INCLUDE_DIR})
-target_link_libraries(corvane_ode INTERFACE ${CORVANE_ODE_LIBRARY} Threads::Threads)
+target_link_libraries(corvane_ode INTERFACE Threads::Threads)

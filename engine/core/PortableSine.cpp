@@ -1,6 +1,7 @@
 #include "core/PortableSine.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace corvane {
 
@@ -16,31 +17,24 @@ constexpr double kTwoPi = 6.28318530717958647693;
 constexpr double kReduceFirstAbove = 1e6;
 
 // Taylor series on |r| <= pi/4 (plus rounding): the first omitted terms
-// (r^17/17!, r^18/18!) are below 1e-16 there.
-double SinPolynomial(double r) {
-  const double r2 = r * r;
-  double p = 1.0 / 1307674368000.0;  // 1/15!
-  p = p * r2 - 1.0 / 6227020800.0;   // 1/13!
-  p = p * r2 + 1.0 / 39916800.0;     // 1/11!
-  p = p * r2 - 1.0 / 362880.0;       // 1/9!
-  p = p * r2 + 1.0 / 5040.0;         // 1/7!
-  p = p * r2 - 1.0 / 120.0;          // 1/5!
-  p = p * r2 + 1.0 / 6.0;            // 1/3!
-  return r - r * r2 * p;
+// (r^17/17!, r^18/18!) are below 1e-16 there. Coefficients from the highest
+// power of r^2 down: sin r = r - r^3 P(r^2), cos r = 1 + r^2 Q(r^2).
+constexpr double kSinCoefficients[] = {1.0 / 1307674368000.0, -1.0 / 6227020800.0, 1.0 / 39916800.0, -1.0 / 362880.0,
+                                       1.0 / 5040.0,          -1.0 / 120.0,        1.0 / 6.0};
+constexpr double kCosCoefficients[] = {
+    1.0 / 20922789888000.0, -1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0,
+    1.0 / 40320.0,          -1.0 / 720.0,         1.0 / 24.0,        -1.0 / 2.0};
+
+template <std::size_t N>
+double Horner(const double (&coefficients)[N], double x) {
+  double p = 0.0;
+  for (double c : coefficients) p = p * x + c;
+  return p;
 }
 
-double CosPolynomial(double r) {
-  const double r2 = r * r;
-  double p = 1.0 / 20922789888000.0;  // 1/16!
-  p = p * r2 - 1.0 / 87178291200.0;   // 1/14!
-  p = p * r2 + 1.0 / 479001600.0;     // 1/12!
-  p = p * r2 - 1.0 / 3628800.0;       // 1/10!
-  p = p * r2 + 1.0 / 40320.0;         // 1/8!
-  p = p * r2 - 1.0 / 720.0;           // 1/6!
-  p = p * r2 + 1.0 / 24.0;            // 1/4!
-  p = p * r2 - 1.0 / 2.0;             // 1/2!
-  return 1.0 + r2 * p;
-}
+double SinPolynomial(double r) { return r - r * (r * r) * Horner(kSinCoefficients, r * r); }
+
+double CosPolynomial(double r) { return 1.0 + (r * r) * Horner(kCosCoefficients, r * r); }
 
 }  // namespace
 
