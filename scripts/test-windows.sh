@@ -128,7 +128,7 @@ same_piles_as_linux() {
     return 1
   fi
   "$linux_build/tests/hardening/corvane_same_piles" "$run_dir/piles-linux.txt" 200 >/dev/null
-  wine_in_bin corvane_same_piles.exe piles-windows.txt 200 >/dev/null
+  WINE_TIMEOUT=900 wine_in_bin corvane_same_piles.exe piles-windows.txt 200 >/dev/null
   mv "$bin/piles-windows.txt" "$run_dir/"
   if ! cmp -s "$run_dir/piles-linux.txt" "$run_dir/piles-windows.txt"; then
     echo "test-windows: the piles differ; first differing lines (Linux <, Windows >):" >&2

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int boxes = argc > 2 ? std::atoi(argv[2]) : 200;
-  std::FILE* out = std::fopen(argv[1], "w");
+  // Binary: the same bytes on both systems (no CR before each line end).
+  std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 2;
