@@ -3,6 +3,9 @@
 # installed in PREFIX as the static library LIBRARY. HINT ends the error
 # when PREFIX holds none: what to do about it.
 function(corvane_ode_target prefix library hint)
+  # Looked up afresh every time, so that another PREFIX is followed.
+  unset(CORVANE_ODE_LIBRARY CACHE)
+  unset(CORVANE_ODE_INCLUDE_DIR CACHE)
   find_library(CORVANE_ODE_LIBRARY NAMES ${library} PATHS ${prefix}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   find_path(CORVANE_ODE_INCLUDE_DIR ode/ode.h PATHS ${prefix}/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(NOT CORVANE_ODE_LIBRARY OR NOT CORVANE_ODE_INCLUDE_DIR)
