@@ -9,6 +9,7 @@ with no PYTHONPATH.
     install_test.py --build-dir DIR --cmake CMAKE --cc CC --python PYTHON [--cv01] [unittest arguments]
 """
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -37,6 +38,26 @@ def headless(**extra):
     env["CORVANE_DIALOG_ANSWER"] = "no"
     env.update(extra)
     return env
+
+
+@contextlib.contextmanager
+def install_manifest_kept(build_dir):
+    """Installs made inside rewrite the build folder's install_manifest.txt;
+    the one of the user's own last install (which the uninstall target reads)
+    is put back afterwards."""
+    manifest = os.path.join(build_dir, "install_manifest.txt")
+    saved = None
+    if os.path.exists(manifest):
+        with open(manifest) as manifest_file:
+            saved = manifest_file.read()
+    try:
+        yield
+    finally:
+        if saved is not None:
+            with open(manifest, "w") as manifest_file:
+                manifest_file.write(saved)
+        elif os.path.exists(manifest):
+            os.remove(manifest)
 
 
 def mapped_engine(pid):
@@ -245,22 +266,8 @@ def main():
     parser.add_argument("--python", required=True, help="the interpreter the package is installed for")
     parser.add_argument("--cv01", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
-    # The installs here rewrite the build folder's install_manifest.txt; the
-    # one of the user's own last install (which the uninstall target reads)
-    # is put back afterwards.
-    manifest = os.path.join(OPTIONS.build_dir, "install_manifest.txt")
-    saved = None
-    if os.path.exists(manifest):
-        with open(manifest) as manifest_file:
-            saved = manifest_file.read()
-    try:
+    with install_manifest_kept(OPTIONS.build_dir):
         program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    finally:
-        if saved is not None:
-            with open(manifest, "w") as manifest_file:
-                manifest_file.write(saved)
-        elif os.path.exists(manifest):
-            os.remove(manifest)
     return 0 if program.result.wasSuccessful() else 1
 
 
