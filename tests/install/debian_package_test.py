@@ -9,7 +9,6 @@ error.
 
     debian_package_test.py --build-dir DIR --cmake CMAKE --cpack CPACK --cc CC --python PYTHON [--cv01]
 """
-import argparse
 import glob
 import gzip
 import os
@@ -18,10 +17,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-from install_test import headless, mapped_engine, run
+from install_test import cv01_loaded_engine, headless, parse_options, run, run_tests
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLE = os.path.join(SOURCE, "examples", "c")
@@ -188,17 +186,8 @@ class DebianPackage(unittest.TestCase):
     def test_cv01_loads_the_library_of_the_package(self):
         if not OPTIONS.cv01:
             self.skipTest("CV01 is not built")
-        process = subprocess.Popen([os.path.join(self.root, "usr", "bin", "CV01"), "--press", "1"], env=headless(),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        try:
-            mapped, deadline = [], time.monotonic() + 30
-            while not mapped and process.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.1)
-                mapped = mapped_engine(process.pid)
-        finally:
-            process.kill()
-            _, err = process.communicate()
-        self.assertEqual(mapped, [os.path.realpath(self.library)], err[-2000:])
+        mapped, err = cv01_loaded_engine(os.path.join(self.root, "usr", "bin", "CV01"))
+        self.assertEqual(mapped, [os.path.realpath(self.library)], err)
 
     def test_lintian_reports_no_error(self):
         if not shutil.which("lintian"):
@@ -211,16 +200,8 @@ class DebianPackage(unittest.TestCase):
 
 def main():
     global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--cpack", required=True)
-    parser.add_argument("--cc", required=True)
-    parser.add_argument("--python", required=True, help="Debian's python3")
-    parser.add_argument("--cv01", action="store_true")
-    OPTIONS, rest = parser.parse_known_args()
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
+    OPTIONS, rest = parse_options("--cpack")
+    return run_tests(OPTIONS.build_dir, rest)
 
 
 if __name__ == "__main__":

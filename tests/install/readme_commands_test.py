@@ -15,12 +15,11 @@ import os
 import re
 import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from install_test import headless, install_manifest_kept, run
+from install_test import headless, run, run_tests
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OPTIONS = None
@@ -198,9 +197,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     OPTIONS, rest = parser.parse_known_args()
-    with install_manifest_kept(OPTIONS.build_dir):
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
+    return run_tests(OPTIONS.build_dir, rest)
 
 
 if __name__ == "__main__":
