@@ -14,17 +14,30 @@ install(EXPORT CorvaneEngineTargets
   COMPONENT development)
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/CorvaneEngineConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/package/CorvaneEngineConfig.cmake
   INSTALL_DESTINATION ${CORVANE_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(
   ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)
 install(FILES
-  ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/package/CorvaneEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineConfigVersion.cmake
   DESTINATION ${CORVANE_CMAKE_PACKAGE_DIR}
   COMPONENT development)
+
+# The same package for the build tree, in the build folder's top: another
+# project finds the library built here, without installing it, with
+# -DCMAKE_PREFIX_PATH=<this build folder> (or CorvaneEngine_DIR). Its target
+# takes the header from the source tree and the library from engine/.
+export(EXPORT CorvaneEngineTargets
+  NAMESPACE CorvaneEngine::
+  FILE ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineTargets.cmake)
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/CorvaneEngineConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/CorvaneEngineConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_CURRENT_BINARY_DIR}
+  INSTALL_PREFIX ${CMAKE_CURRENT_BINARY_DIR})
 
 # pkg-config: the prefix is taken relative to the .pc file's own folder when
 # the library and header folders lie inside the prefix.

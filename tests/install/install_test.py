@@ -9,6 +9,7 @@ with no PYTHONPATH.
     install_test.py --build-dir DIR --cmake CMAKE --cc CC --python PYTHON [--cv01] [unittest arguments]
 """
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -39,11 +40,48 @@ def headless(**extra):
     return env
 
 
+@contextlib.contextmanager
+def install_manifest_kept(build_dir):
+    """Installs made inside rewrite the build folder's install_manifest.txt;
+    the one of the user's own last install (which the uninstall target reads)
+    is put back afterwards."""
+    manifest = os.path.join(build_dir, "install_manifest.txt")
+    saved = None
+    if os.path.exists(manifest):
+        with open(manifest) as manifest_file:
+            saved = manifest_file.read()
+    try:
+        yield
+    finally:
+        if saved is not None:
+            with open(manifest, "w") as manifest_file:
+                manifest_file.write(saved)
+        elif os.path.exists(manifest):
+            os.remove(manifest)
+
+
 def mapped_engine(pid):
     """The libCorvaneEngine files that process `pid` has mapped."""
     with open(f"/proc/{pid}/maps") as maps:
         return sorted({os.path.realpath(line.split(None, 5)[5].strip())
                        for line in maps if "libCorvaneEngine" in line and len(line.split(None, 5)) == 6})
+
+
+def cv01_loaded_engine(program):
+    """Starts CV01 (`program --press 1`) headless, waits up to 30 s for it to
+    load the engine, ends it; returns the libCorvaneEngine files it had mapped
+    and the end of its standard error."""
+    process = subprocess.Popen([program, "--press", "1"], env=headless(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        mapped, deadline = [], time.monotonic() + 30
+        while not mapped and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+            mapped = mapped_engine(process.pid)
+    finally:
+        process.kill()
+        _, err = process.communicate()
+    return mapped, err[-2000:]
 
 
 class InstalledTree(unittest.TestCase):
@@ -154,18 +192,8 @@ class InstalledTree(unittest.TestCase):
     def test_installed_cv01_loads_the_installed_library(self):
         if not OPTIONS.cv01:
             self.skipTest("CV01 is not built")
-        program = os.path.join(self.prefix, "bin", "CV01")
-        process = subprocess.Popen([program, "--press", "1"], env=headless(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True)
-        try:
-            mapped, deadline = [], time.monotonic() + 30
-            while not mapped and process.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.1)
-                mapped = mapped_engine(process.pid)
-        finally:
-            process.kill()
-            _, err = process.communicate()
-        self.assertEqual(mapped, [self.library], err[-2000:])
+        mapped, err = cv01_loaded_engine(os.path.join(self.prefix, "bin", "CV01"))
+        self.assertEqual(mapped, [self.library], err)
 
 
 class InstalledForTheSystemPython(unittest.TestCase):
@@ -236,32 +264,28 @@ class Uninstall(unittest.TestCase):
         self.assertEqual(left, [])
 
 
-def main():
-    global OPTIONS
+def parse_options(*required):
+    """The options of the install tests, and the names `required` besides;
+    returns them and the arguments left for unittest."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--cc", required=True)
+    for name in ("--build-dir", "--cmake", "--cc") + required:
+        parser.add_argument(name, required=True)
     parser.add_argument("--python", required=True, help="the interpreter the package is installed for")
     parser.add_argument("--cv01", action="store_true")
-    OPTIONS, rest = parser.parse_known_args()
-    # The installs here rewrite the build folder's install_manifest.txt; the
-    # one of the user's own last install (which the uninstall target reads)
-    # is put back afterwards.
-    manifest = os.path.join(OPTIONS.build_dir, "install_manifest.txt")
-    saved = None
-    if os.path.exists(manifest):
-        with open(manifest) as manifest_file:
-            saved = manifest_file.read()
-    try:
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    finally:
-        if saved is not None:
-            with open(manifest, "w") as manifest_file:
-                manifest_file.write(saved)
-        elif os.path.exists(manifest):
-            os.remove(manifest)
+    return parser.parse_known_args()
+
+
+def run_tests(build_dir, arguments):
+    """Runs the module's tests, keeping the build folder's install manifest."""
+    with install_manifest_kept(build_dir):
+        program = unittest.main(argv=[sys.argv[0]] + arguments, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
+
+
+def main():
+    global OPTIONS
+    OPTIONS, rest = parse_options()
+    return run_tests(OPTIONS.build_dir, rest)
 
 
 if __name__ == "__main__":
