@@ -10,6 +10,9 @@ namespace {
 
 // Box counts that must have been measured before the line is drawn.
 constexpr int32_t kCountsForEstimate = 10;
+// The largest standard error of an estimate, as a share of it, that is
+// still said.
+constexpr double kMostUncertainty = 0.25;
 
 }  // namespace
 
@@ -36,35 +39,47 @@ void FrameCostModel::Add(int32_t boxes, double seconds) {
   }
 }
 
-bool FrameCostModel::Ready() const { return highest_ - lowest_ + 1 >= kCountsForEstimate; }
-
 FrameCostModel::Line FrameCostModel::Fit() const {
-  const int32_t from = lowest_;
-  // Weighted least squares of time per frame against box count, in
-  // coordinates centred on the mean count for a well-conditioned sum.
-  double frames = 0, sumX = 0, sumY = 0;
-  for (int32_t boxes = from; boxes <= highest_; ++boxes) {
+  // Weighted least squares of the mean time per frame against the box count,
+  // in coordinates centred on the mean count. A count weighs as much as the
+  // share of its 55 frames measured.
+  double weight = 0, sumX = 0, sumY = 0;
+  for (int32_t boxes = lowest_; boxes <= highest_; ++boxes) {
     const Count& count = counts_[static_cast<std::size_t>(boxes)];
-    frames += count.frames;
-    sumX += count.frames * boxes;
-    sumY += count.seconds;
+    const double w = count.frames / kFramesPerSpawn;
+    weight += w;
+    sumX += w * boxes;
+    sumY += count.seconds / kFramesPerSpawn;
   }
   Line line;
-  if (frames <= 0) return line;
-  const double meanX = sumX / frames;
-  const double meanY = sumY / frames;
+  if (weight <= 0) {
+    return line;
+  }
+  const double meanX = sumX / weight;
+  const double meanY = sumY / weight;
   double sxx = 0, sxy = 0;
-  for (int32_t boxes = from; boxes <= highest_; ++boxes) {
+  for (int32_t boxes = lowest_; boxes <= highest_; ++boxes) {
     const Count& count = counts_[static_cast<std::size_t>(boxes)];
     if (count.frames <= 0) continue;
+    const double w = count.frames / kFramesPerSpawn;
     const double dx = boxes - meanX;
-    const double y = count.seconds / count.frames;
-    sxx += count.frames * dx * dx;
-    sxy += count.frames * dx * (y - meanY);
+    sxx += w * dx * dx;
+    sxy += w * dx * (count.seconds / count.frames - meanY);
   }
   // A pile does not make frames cheaper: a falling line is noise.
   line.perBox = sxx > 0 ? std::max(0.0, sxy / sxx) : 0.0;
   line.base = meanY - line.perBox * meanX;
+  line.weight = weight;
+  line.meanBoxes = meanX;
+  line.spread = sxx;
+  double squares = 0;
+  for (int32_t boxes = lowest_; boxes <= highest_; ++boxes) {
+    const Count& count = counts_[static_cast<std::size_t>(boxes)];
+    if (count.frames <= 0) continue;
+    const double off = count.seconds / count.frames - (line.base + line.perBox * boxes);
+    squares += count.frames / kFramesPerSpawn * off * off;
+  }
+  line.variance = weight > 2 ? squares / (weight - 2) : 0.0;
   return line;
 }
 
@@ -72,15 +87,27 @@ double FrameCostModel::SecondsLeft(int32_t boxes, int32_t framesSinceSpawn) cons
   if (boxes >= kStopSpawnCount) {
     return 0;  // the frame that dropped the last box was the run's last
   }
-  const Line line = Fit();
-  const auto frameAt = [&](double count) { return std::max(0.0, line.base + line.perBox * count); };
-  const double framesAtThisCount = std::max(0, kFramesPerSpawn - 1 - framesSinceSpawn);
-  double left = framesAtThisCount * frameAt(boxes);
-  for (int32_t later = boxes + 1; later < kStopSpawnCount; ++later) {
-    left += kFramesPerSpawn * frameAt(later);
+  if (highest_ - lowest_ + 1 < kCountsForEstimate) {
+    return -1;
   }
-  left += frameAt(kStopSpawnCount);
-  return left;
+  const Line line = Fit();
+  // The frames still to come at each count, and their count's distance from
+  // the mean count measured: the estimate is frames * mean time + perBox *
+  // distances, whose variance follows from the line's.
+  double frames = 0, distances = 0, left = 0;
+  const auto add = [&](double count, double framesAtCount) {
+    frames += framesAtCount;
+    distances += framesAtCount * (count - line.meanBoxes);
+    left += framesAtCount * std::max(0.0, line.base + line.perBox * count);
+  };
+  add(boxes, std::max(0, kFramesPerSpawn - 1 - framesSinceSpawn));
+  for (int32_t later = boxes + 1; later < kStopSpawnCount; ++later) {
+    add(later, kFramesPerSpawn);
+  }
+  add(kStopSpawnCount, 1);
+  const double variance =
+      line.variance * (frames * frames / line.weight + (line.spread > 0 ? distances * distances / line.spread : 0.0));
+  return std::sqrt(variance) <= kMostUncertainty * left ? left : -1;
 }
 
 }  // namespace cv01

@@ -4,8 +4,7 @@
 // A frame's physics and drawing grow with the boxes in the pile, so the time
 // of every frame is kept by the box count it ran with. Each count measured
 // gives one point, its mean time per frame; a straight line through the
-// points (least squares, each point weighted by its frames) is the cost of a
-// frame at any count, and the time left is that cost summed over the frames
+// points (least squares) is the cost of a frame at any count, and the time left is that cost summed over the frames
 // and box counts still to come.
 #pragma once
 
@@ -22,13 +21,12 @@ class FrameCostModel {
   void Reset();
   // One frame took `seconds` with `boxes` in the pile.
   void Add(int32_t boxes, double seconds);
-  // Whether enough has been measured for an estimate: frames at enough box
-  // counts, and far enough apart, for the growth to stand out of the noise.
-  bool Ready() const;
   // The seconds that the rest of the run takes, after a frame with `boxes` in
   // the pile and `framesSinceSpawn` frames since the last box: the frames up
   // to the next box, 55 for every later box up to the stop count, and the
-  // frame that drops the last box. Only meaningful when Ready().
+  // frame that drops the last box. Negative while there is not enough to go
+  // on: frames at fewer than ten box counts, or points so scattered about
+  // the line that the estimate's standard error is more than a quarter of it.
   double SecondsLeft(int32_t boxes, int32_t framesSinceSpawn) const;
 
  private:
@@ -37,8 +35,15 @@ class FrameCostModel {
     double seconds = 0;
   };
   struct Line {
-    double base = 0;     // seconds per frame with no box
-    double perBox = 0;   // seconds each box adds to a frame
+    double base = 0;    // seconds per frame with no box
+    double perBox = 0;  // seconds each box adds to a frame
+    // For the estimate's standard error: the points' weight (box counts
+    // measured, the current one by its share of frames), their mean count,
+    // spread of counts and scatter about the line.
+    double weight = 0;
+    double meanBoxes = 0;
+    double spread = 0;
+    double variance = 0;
   };
   Line Fit() const;
 

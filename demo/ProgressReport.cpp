@@ -32,9 +32,8 @@ void ProgressReport::Frame(int32_t spawnCount, int32_t framesSinceSpawn, Clock::
 
   char text[200];
   if (stopsByItself_) {
-    const std::string left =
-        cost_.Ready() ? "about " + Duration(cost_.SecondsLeft(spawnCount, framesSinceSpawn)) + " left"
-                      : std::string("estimating the time left");
+    const double seconds = cost_.SecondsLeft(spawnCount, framesSinceSpawn);
+    const std::string left = seconds >= 0 ? "about " + Duration(seconds) + " left" : "estimating the time left";
     std::snprintf(text, sizeof text, "CV01: box %d of %d, frame %" PRId64 ", %s elapsed, %s", spawnCount,
                   kStopSpawnCount, frames_, elapsed.c_str(), left.c_str());
   } else {

@@ -8,8 +8,9 @@
 #            tests on the scripted platform double, the Win32 backend's own
 #            tests against the system, the exports by ordinal,
 #            a frame read back and counted by colour (windowed, and
-#            fullscreen in a Wine virtual desktop), and one whole CV01.exe
-#            session driven with xdotool
+#            fullscreen in a Wine virtual desktop), one whole CV01.exe
+#            session driven with xdotool, and CV01.exe started from a
+#            console and without its DLL
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
 # check failed. The Wine prefix lives in the build folder
@@ -125,6 +126,7 @@ check wine.unit_tests run_unit_tests
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.cv01_session \
   python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
+check wine.cv01_console wine_in_bin corvane_cv01_console.exe
 
 finished="$(date +%s)"
 echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" >&2

@@ -139,8 +139,8 @@ TEST_F(Progress, TheEstimateSumsTheGrowingCostOfEveryFrameLeft) {
 // straight), each frame off by up to 30 % and the whole machine's pace
 // changing every half minute between 0.8 and 1.25 times: from a tenth of the
 // run on, every line's elapsed time plus estimate is within a factor of 1.5
-// of what the whole run takes, and before that the lines say "estimating"
-// only for their first seconds.
+// of what the whole run takes, and the lines say "estimating" only in the
+// run's first minute.
 TEST_F(Progress, FromATenthOfTheRunOnTheEstimateIsWithinAHalfOfTheWholeRun) {
   struct CostCase {
     const char* name;
@@ -201,7 +201,7 @@ TEST_F(Progress, FromATenthOfTheRunOnTheEstimateIsWithinAHalfOfTheWholeRun) {
         EXPECT_GT(estimatedTotal, total / 1.5) << buffer;
       }
       std::fclose(file);
-      EXPECT_LE(estimating, 10);
+      EXPECT_LE(estimating, 60) << "estimating for more than the first minute";
       EXPECT_GT(checked, total * 0.85);
     }
   }
