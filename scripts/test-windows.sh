@@ -126,7 +126,9 @@ check wine.unit_tests run_unit_tests
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.cv01_session \
   python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
-check wine.cv01_console wine_in_bin corvane_cv01_console.exe
+# Without unix standard streams: Wine hands them to every child otherwise.
+check wine.cv01_console sh -c 'cd "$1" && timeout 300 "$2" corvane_cv01_console.exe cv01_console.txt >&- 2>&-; rc=$?;
+  cat cv01_console.txt; rm -f cv01_console.txt; exit $rc' sh "$bin" "$WINELOADER"
 
 finished="$(date +%s)"
 echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" >&2

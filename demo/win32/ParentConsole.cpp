@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -18,11 +19,31 @@ bool Leads(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-void Reopen(std::FILE* stream, DWORD which) {
-  if (std::freopen("CONOUT$", "w", stream) == nullptr) {
+// Points `stream` (standard output or error, descriptor `number`) at the
+// console: the console's handle becomes the descriptor. A windowed program's
+// streams may have no descriptor at all (and then freopen refuses them), so
+// such a stream is given its number back.
+void Reopen(std::FILE* stream, int number, DWORD which) {
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) {
     return;
   }
-  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+  const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
+  if (opened < 0) {
+    CloseHandle(console);
+    return;
+  }
+  const bool moved = _dup2(opened, number) == 0;
+  _close(opened);
+  if (!moved) {
+    return;
+  }
+  if (_fileno(stream) < 0) {
+    stream->_file = number;
+    stream->_flag = _IOWRT;
+  }
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(number)));
 }
 
 // The pipes that MSYS2 and Cygwin terminals (mintty) give their programs.
@@ -48,14 +69,16 @@ void UseParentConsole() {
   if (haveOutput && haveError) {
     return;
   }
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // Refused as "access denied" when this process has a console already
+  // (a system may hand a windowed program its starter's): that one is used.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) {
     return;  // started from Explorer, or from a program without a console
   }
   if (!haveOutput) {
-    Reopen(stdout, STD_OUTPUT_HANDLE);
+    Reopen(stdout, 1, STD_OUTPUT_HANDLE);
   }
   if (!haveError) {
-    Reopen(stderr, STD_ERROR_HANDLE);
+    Reopen(stderr, 2, STD_ERROR_HANDLE);
   }
 }
 

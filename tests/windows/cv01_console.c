@@ -14,7 +14,8 @@
  *   missing_dll  CV01.exe alone in a folder, --press 1: exit status 1 and one
  *                line that names the folders looked in and what to do
  *
- * Prints one PASS/FAIL line per case; exit 0 when all passed. */
+ * Prints one PASS/FAIL line per case (into the file named by its argument,
+ * if any); exit 0 when all passed. */
 #include <windows.h>
 
 #include <stdio.h>
@@ -75,7 +76,7 @@ static const char* ReadFileText(const char* path, char* text, DWORD size) {
 
 /* Starts `command` with the given standard handles (NULL: none, as a windowed
  * program gets when started from a console without redirection). */
-static HANDLE Start(const char* command, HANDLE output, HANDLE error) {
+static HANDLE Start(const char* command, HANDLE output, HANDLE error, const char* directory) {
   STARTUPINFOA startup;
   PROCESS_INFORMATION process;
   char line[2 * MAX_PATH];
@@ -86,7 +87,7 @@ static HANDLE Start(const char* command, HANDLE output, HANDLE error) {
   startup.hStdOutput = output;
   startup.hStdError = error;
   snprintf(line, sizeof line, "%s", command);
-  if (!CreateProcessA(NULL, line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+  if (!CreateProcessA(NULL, line, NULL, NULL, TRUE, 0, NULL, directory, &startup, &process)) {
     printf("cannot start %s (error %lu)\n", command, (unsigned long)GetLastError());
     return NULL;
   }
@@ -114,6 +115,17 @@ static int ConsoleShows(const char* text, int seconds) {
   return 0;
 }
 
+/* Waits until `text` is in the file at `path` (up to `seconds`). */
+static int FileShows(const char* path, const char* text, int seconds) {
+  static char content[1 << 16];
+  int tenth;
+  for (tenth = 0; tenth < seconds * 10; ++tenth) {
+    if (strstr(ReadFileText(path, content, sizeof content), text) != NULL) return 1;
+    Sleep(100);
+  }
+  return 0;
+}
+
 static int failed = 0;
 
 static void Result(const char* name, int passed, const char* detail) {
@@ -124,12 +136,16 @@ static void Result(const char* name, int passed, const char* detail) {
   }
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   static char text[1 << 16];
   char out_path[MAX_PATH], err_path[MAX_PATH], alone[MAX_PATH], copy[MAX_PATH], command[3 * MAX_PATH];
   HANDLE file, errfile, process;
   DWORD code;
 
+  /* Under Wine a child started without standard handles gets the unix ones
+   * of the Wine process: the check closes them, so the results go to a file. */
+  if (argc > 1 && freopen(argv[1], "w", stdout) == NULL) return 2;
+  setvbuf(stdout, NULL, _IONBF, 0);
   GetCurrentDirectoryA(sizeof folder, folder);
   GetTempPathA(sizeof alone, alone);
   snprintf(out_path, sizeof out_path, "%scv01_console_out.txt", alone);
@@ -144,13 +160,13 @@ int main(void) {
   }
 
   ClearConsole();
-  process = Start("CV01.exe --help", NULL, NULL);
+  process = Start("CV01.exe --help", NULL, NULL, NULL);
   code = Finish(process, 30000);
   Result("usage", code == 0 && ConsoleShows("usage: CV01", 5), "the usage text is not on the console");
 
   ClearConsole();
   file = OpenForChild(out_path);
-  process = Start("CV01.exe --help", file, NULL);
+  process = Start("CV01.exe --help", file, NULL, NULL);
   code = Finish(process, 30000);
   CloseHandle(file);
   Result("redirected",
@@ -159,7 +175,7 @@ int main(void) {
          "the usage text is not in the file alone");
 
   ClearConsole();
-  process = Start("CV01.exe --press 1", NULL, NULL);
+  process = Start("CV01.exe --press 1", NULL, NULL, NULL);
   {
     const int progress = ConsoleShows("CV01: box ", 60);
     const int trace = ConsoleShows("init engine...ok", 5);
@@ -171,8 +187,9 @@ int main(void) {
   ClearConsole();
   file = OpenForChild(out_path);
   errfile = OpenForChild(err_path);
-  process = Start("CV01.exe --press 1", file, errfile);
-  Sleep(4000);
+  process = Start("CV01.exe --press 1", file, errfile, NULL);
+  FileShows(out_path, "fps ", 60);
+  Sleep(2000);
   Finish(process, 0);
   CloseHandle(file);
   CloseHandle(errfile);
@@ -181,8 +198,8 @@ int main(void) {
     const int ran = strstr(ReadFileText(out_path, text, sizeof text), "init engine...ok") != NULL;
     file = OpenForChild(out_path);
     errfile = OpenForChild(err_path);
-    process = Start("CV01.exe --press 1 --progress", file, errfile);
-    Sleep(4000);
+    process = Start("CV01.exe --press 1 --progress", file, errfile, NULL);
+    FileShows(err_path, "CV01: box ", 60);
     Finish(process, 0);
     CloseHandle(file);
     CloseHandle(errfile);
@@ -200,7 +217,7 @@ int main(void) {
     CopyFileA("CV01.exe", copy, FALSE);
     errfile = OpenForChild(err_path);
     snprintf(command, sizeof command, "\"%s\" --press 1", copy);
-    process = Start(command, errfile, errfile);
+    process = Start(command, errfile, errfile, alone);
     code = Finish(process, 30000);
     CloseHandle(errfile);
     ReadFileText(err_path, text, sizeof text);
