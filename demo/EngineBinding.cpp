@@ -9,6 +9,15 @@ namespace cv01 {
 
 EngineBinding::EngineBinding(std::string libraryFile) : libraryFile_(std::move(libraryFile)) {}
 
+void EngineBinding::ThrowCallError(const char* function, const std::string& file, const std::string& why) {
+  throw EngineCallError(function, "cannot call " + std::string(function) + " from " + file + ": " + why);
+}
+
+void EngineBinding::ThrowLoadError(const char* function, const std::string& reason, const std::string& folders,
+                                   const std::string& remedy) const {
+  ThrowCallError(function, libraryFile_, reason + "; looked in " + folders + "; " + remedy);
+}
+
 template <typename Function>
 Function EngineBinding::Bound(Function& slot, const char* function) {
   if (slot == nullptr) {

@@ -49,6 +49,13 @@ class EngineBinding final : public EngineCalls {
  private:
   // Returns the address of `function`, loading the library first if needed.
   void* Resolve(const char* function);
+  // The error of a call that cannot be made, the same words on every system:
+  // "cannot call FUNCTION from FILE: WHY".
+  [[noreturn]] static void ThrowCallError(const char* function, const std::string& file, const std::string& why);
+  // The library cannot be loaded: the loader's reason, the folders that the
+  // system looked in and what to do about it.
+  [[noreturn]] void ThrowLoadError(const char* function, const std::string& reason, const std::string& folders,
+                                   const std::string& remedy) const;
   template <typename Function>
   Function Bound(Function& slot, const char* function);
 

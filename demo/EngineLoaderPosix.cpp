@@ -12,12 +12,6 @@
 namespace cv01 {
 namespace {
 
-[[noreturn]] void ThrowCallError(const char* function, const std::string& libraryFile, const char* loaderReport,
-                                 const char* fallback) {
-  throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile + ": " +
-                                      (loaderReport != nullptr ? loaderReport : fallback));
-}
-
 // The folders that a plain file name is looked for in, in the loader's order
 // (LD_LIBRARY_PATH, the program's run path with $ORIGIN filled in, the
 // system's folders), and the loader's cache.
@@ -49,9 +43,7 @@ void* EngineBinding::Resolve(const char* function) {
     if (library_ == nullptr) {
       const char* loaderReport = dlerror();
       const std::string reason = loaderReport != nullptr ? loaderReport : "the library cannot be loaded";
-      throw EngineCallError(function, "cannot call " + std::string(function) + " from " + libraryFile_ + ": " + reason +
-                                          "; looked in " + SearchedFolders() +
-                                          "; set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
+      ThrowLoadError(function, reason, SearchedFolders(), "set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
     }
   }
   dlerror();  // clear an earlier report so that the one below is this lookup's
@@ -67,7 +59,7 @@ void* EngineBinding::Resolve(const char* function) {
         map->l_name[0] != '\0') {
       loaded = map->l_name;
     }
-    ThrowCallError(function, loaded, reason.c_str(), "the library lacks the function");
+    ThrowCallError(function, loaded, reason);
   }
   return address;
 }

@@ -6,17 +6,11 @@
 #include "DropSchedule.h"
 
 namespace cv01 {
-namespace {
-
-// Boxes added since the first second before the frame times are compared.
-constexpr double kBoxesForGrowth = 100;
-
-}  // namespace
 
 void ProgressReport::RunStarted(int32_t spawnCount, Clock::time_point now) {
-  runStart_ = lastLine_ = now;
-  frames_ = framesAtLastLine_ = 0;
-  haveEarly_ = false;
+  runStart_ = lastLine_ = lastFrame_ = now;
+  frames_ = 0;
+  cost_.Reset();
   // The run's first box brings the count to spawnCount + 1; only a run that
   // reaches the stop count exactly stops by itself.
   stopsByItself_ = spawnCount + 1 <= kStopSpawnCount;
@@ -24,39 +18,29 @@ void ProgressReport::RunStarted(int32_t spawnCount, Clock::time_point now) {
 
 void ProgressReport::Frame(int32_t spawnCount, int32_t framesSinceSpawn, Clock::time_point now) {
   frames_ += 1;
-  const double sinceLine = std::chrono::duration<double>(now - lastLine_).count();
-  if (sinceLine < 1.0) {
+  // The first frame also holds the engine's start (the window, its
+  // question): no measure of a frame.
+  if (frames_ > 1) {
+    cost_.Add(spawnCount, std::chrono::duration<double>(now - lastFrame_).count());
+  }
+  lastFrame_ = now;
+  if (std::chrono::duration<double>(now - lastLine_).count() < 1.0) {
     return;
   }
-  const double elapsed = std::chrono::duration<double>(now - runStart_).count();
-  const double frameTime = sinceLine / static_cast<double>(std::max<int64_t>(1, frames_ - framesAtLastLine_));
-  const double boxes = spawnCount;
-  if (!haveEarly_) {
-    haveEarly_ = true;
-    earlyFrameTime_ = frameTime;
-    earlyBoxes_ = boxes;
-  }
   lastLine_ = now;
-  framesAtLastLine_ = frames_;
+  const std::string elapsed = Duration(std::chrono::duration<double>(now - runStart_).count());
 
   char text[200];
-  if (stopsByItself_ && spawnCount < kStopSpawnCount) {
-    // Frames to the next box, then 55 for each box still to come; each
-    // later box adds `growth` seconds to every frame, once the pile has
-    // grown enough for the difference to be more than noise.
-    const double grownBy = boxes - earlyBoxes_;
-    const double growth = grownBy >= kBoxesForGrowth ? std::max(0.0, (frameTime - earlyFrameTime_) / grownBy) : 0.0;
-    const double boxesLeft = kStopSpawnCount - spawnCount;
-    const double framesToNext = kFramesPerSpawn - framesSinceSpawn;
-    const double left = framesToNext * frameTime + (boxesLeft - 1) * kFramesPerSpawn * frameTime +
-                        kFramesPerSpawn * growth * (boxesLeft - 1) * boxesLeft / 2.0;
-    std::snprintf(text, sizeof text, "CV01: box %d of %d, frame %" PRId64 ", %s elapsed, about %s left", spawnCount,
-                  kStopSpawnCount, frames_, Duration(elapsed).c_str(), Duration(left).c_str());
+  if (stopsByItself_) {
+    const double seconds = cost_.SecondsLeft(spawnCount, framesSinceSpawn);
+    const std::string left = seconds >= 0 ? "about " + Duration(seconds) + " left" : "estimating the time left";
+    std::snprintf(text, sizeof text, "CV01: box %d of %d, frame %" PRId64 ", %s elapsed, %s", spawnCount,
+                  kStopSpawnCount, frames_, elapsed.c_str(), left.c_str());
   } else {
     std::snprintf(text, sizeof text,
                   "CV01: box %d (past %d: this run ends only when the engine window is closed), frame %" PRId64
                   ", %s elapsed",
-                  spawnCount, kStopSpawnCount, frames_, Duration(elapsed).c_str());
+                  spawnCount, kStopSpawnCount, frames_, elapsed.c_str());
   }
   Write(text);
 }

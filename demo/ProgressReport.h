@@ -3,15 +3,18 @@
 // elapsed, about 12:30 left", and one line when a run ends. Standard output,
 // which carries the engine's trace, is never written.
 //
-// The estimate assumes that a frame takes longer in proportion to the boxes
-// in the pile (the physics grows with it): the time per frame measured in the
-// first second and in the last one give that growth.
+// The estimate comes from every frame measured so far in the run: a frame
+// costs more the more boxes are in the pile, and FrameCostModel sums that
+// cost over the frames and boxes still to come. Until it has enough to go on
+// the line says "estimating the time left".
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "FrameCostModel.h"
 
 namespace cv01 {
 
@@ -37,14 +40,10 @@ class ProgressReport {
   std::FILE* out_;
   Clock::time_point runStart_;
   Clock::time_point lastLine_;
+  Clock::time_point lastFrame_;
   int64_t frames_ = 0;
   bool stopsByItself_ = false;
-  // Seconds per frame and boxes, in the first measured second and since the
-  // last line.
-  bool haveEarly_ = false;
-  double earlyFrameTime_ = 0;
-  double earlyBoxes_ = 0;
-  int64_t framesAtLastLine_ = 0;
+  FrameCostModel cost_;
 };
 
 }  // namespace cv01

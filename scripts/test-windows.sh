@@ -8,9 +8,10 @@
 #            tests on the scripted platform double, the Win32 backend's own
 #            tests against the system, the exports by ordinal,
 #            a frame read back and counted by colour (windowed, and
-#            fullscreen in a Wine virtual desktop), and one whole CV01.exe
-#            session driven with xdotool, and the demo's schedule giving
-#            the same pile, bit for bit, as the Linux build
+#            fullscreen in a Wine virtual desktop), one whole CV01.exe
+#            session driven with xdotool, CV01.exe started from a console
+#            and without its DLL, and the demo's schedule giving the same
+#            pile, bit for bit, as the Linux build
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
 # check failed. The Wine prefix lives in the build folder
@@ -146,6 +147,9 @@ check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --g
 check wine.same_piles_as_linux same_piles_as_linux
 check wine.cv01_session \
   python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
+# Without unix standard streams: Wine hands them to every child otherwise.
+check wine.cv01_console sh -c 'cd "$1" && timeout 300 "$2" corvane_cv01_console.exe cv01_console.txt >&- 2>&-; rc=$?;
+  cat cv01_console.txt; rm -f cv01_console.txt; exit $rc' sh "$bin" "$WINELOADER"
 
 finished="$(date +%s)"
 echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" >&2

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "DemoRun.h"
 #include "EngineBinding.h"
+#include "ParentConsole.h"
 #include "PressRunner.h"
 #include "UniformRandom.h"
 #include "Win32MainForm.h"
@@ -29,6 +30,7 @@ void ReportToUser(const cv01::EngineCallError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cv01::UseParentConsole();
   const cv01::CommandLine line = cv01::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const int status = cv01::AnswerWithoutRunning(line); status >= 0) return status;
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   cv01::EngineBinding engine;
   if (line.mode == cv01::CommandLine::Mode::Press) {
     cv01::DemoRun run(engine, random);
-    return cv01::RunPresses(run, line.presses, line.progress);
+    return cv01::RunPresses(run, line.presses, line.progress || cv01::StandardErrorIsTerminal());
   }
   cv01::DemoRun run(engine, random, ReportToUser);
   cv01::Win32MainForm form(run);

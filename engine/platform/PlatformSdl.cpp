@@ -166,11 +166,8 @@ class SdlPlatform final : public Platform {
     const char* shownCaption = caption != nullptr ? caption : "Error";
 
     const char* scripted = std::getenv(kDialogAnswerVariable);
-    if (const int answer = AnswerFromVariable(scripted, shownCaption, shownText, type)) {
+    if (const int answer = AnswerFromVariable(scripted, shownCaption, shownText, type, unknownAnswerSaid_)) {
       return answer;
-    }
-    if (scripted != nullptr && scripted[0] != '\0') {
-      WarnUnknownAnswer(scripted);
     }
 
     // A display that cannot be opened shows no boxes either: a box is then
@@ -614,19 +611,6 @@ class SdlPlatform final : public Platform {
   std::uint64_t CurrentThreadId() override { return static_cast<std::uint64_t>(gettid()); }
 
  private:
-  // Said once: the variable is set but answers nothing.
-  void WarnUnknownAnswer(const char* value) {
-    if (unknownAnswerSaid_) {
-      return;
-    }
-    unknownAnswerSaid_ = true;
-    std::fprintf(stderr,
-                 "%s: \"%s\" is neither yes nor no, so message boxes are shown (without a display: answered No); "
-                 "set it to yes or no to answer them all\n",
-                 kDialogAnswerVariable, value);
-    std::fflush(stderr);
-  }
-
   static Uint32 BoxIconFlags(std::uint32_t type) {
     switch (type & 0xF0u) {
       case MB_ICONSTOP: return SDL_MESSAGEBOX_ERROR;

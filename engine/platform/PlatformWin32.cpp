@@ -9,7 +9,8 @@
 //
 // Message boxes: with CORVANE_DIALOG_ANSWER=yes|no in the environment a box
 // is not shown; it is written to standard error as one "CAPTION: TEXT" line
-// and answered as the variable says (OK for a box without Yes and No).
+// and answered as the variable says (OK for a box without Yes and No). Any
+// other value is named once on standard error, and the boxes are shown.
 //
 // Only the Win32 backend sees windows.h (platform/WindowsHeader.h). The contract is
 // included first: windows.h defines its message and key names as macros.
@@ -19,6 +20,7 @@
 #include "platform/WindowsHeader.h"
 
 #include <map>
+#include <string>
 
 namespace corvane::platform {
 namespace {
@@ -82,6 +84,22 @@ PIXELFORMATDESCRIPTOR ToDescriptor(const PixelFormatRequest& request) {
   return descriptor;
 }
 
+// CORVANE_DIALOG_ANSWER's whole value, kept in `value`; null when it is not
+// set.
+const char* DialogAnswerValue(std::string& value) {
+  const DWORD needed = GetEnvironmentVariableA(kDialogAnswerVariable, nullptr, 0);
+  if (needed == 0) {
+    return nullptr;
+  }
+  value.assign(needed, '\0');
+  const DWORD length = GetEnvironmentVariableA(kDialogAnswerVariable, value.data(), needed);
+  if (length >= needed) {
+    return nullptr;  // changed in between
+  }
+  value.resize(length);
+  return value.c_str();
+}
+
 MSG ToMsg(const Message& message) {
   MSG msg{};
   msg.hwnd = As<HWND>(message.window);
@@ -95,10 +113,9 @@ MSG ToMsg(const Message& message) {
 class Win32Platform final : public Platform {
  public:
   int MessageBox(Handle owner, const char* text, const char* caption, std::uint32_t type) override {
-    char value[8] = {};
-    const DWORD length = GetEnvironmentVariableA(kDialogAnswerVariable, value, sizeof value);
-    const int answer = AnswerFromVariable(length > 0 && length < sizeof value ? value : nullptr,
-                                          caption != nullptr ? caption : "Error", text != nullptr ? text : "", type);
+    std::string value;
+    const int answer = AnswerFromVariable(DialogAnswerValue(value), caption != nullptr ? caption : "Error",
+                                          text != nullptr ? text : "", type, unknownAnswerSaid_);
     if (answer != 0) {
       return answer;
     }
@@ -250,6 +267,7 @@ class Win32Platform final : public Platform {
   }
 
   MSG lastPeeked_{};
+  bool unknownAnswerSaid_ = false;
 };
 
 }  // namespace

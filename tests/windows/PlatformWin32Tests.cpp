@@ -200,5 +200,58 @@ TEST_F(Win32Backend, BoxesAreAnsweredFromTheEnvironmentAndWrittenToStandardError
   SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", nullptr);
 }
 
+// The button that PressTheOpenBox presses, and whether it found a box.
+int buttonToPress = 0;
+bool boxPressed = false;
+
+BOOL CALLBACK PressIfBox(HWND window, LPARAM) {
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string(className) != "#32770" || !IsWindowVisible(window)) {
+    return TRUE;
+  }
+  PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(buttonToPress), 0);
+  boxPressed = true;
+  return FALSE;
+}
+
+// A thread timer: the open box's own message loop runs it.
+void CALLBACK PressTheOpenBox(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), &PressIfBox, 0);
+}
+
+TEST_F(Win32Backend, AnotherValueIsNamedOnceInFullAndTheBoxesAreShown) {
+  // Longer than "yes" or "no" by far: read whole, not cut to a buffer.
+  const std::string value = "maybe, when someone is there";
+  SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", value.c_str());
+  struct Case {
+    std::uint32_t type;
+    int button;
+    std::string said;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONEXCLAMATION, IDNO,
+       "CORVANE_DIALOG_ANSWER: \"" + value +
+           "\" is neither yes nor no, so message boxes are shown (without a display: answered No); set it to yes or "
+           "no to answer them all\n"},
+      {MB_YESNO, IDYES, ""},
+      {MB_OK, IDOK, ""},
+  };
+  for (const Case& c : cases) {
+    buttonToPress = c.button;
+    boxPressed = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &PressTheOpenBox);
+    ASSERT_NE(timer, 0U);
+    ::testing::internal::CaptureStderr();
+    const int answer = os->MessageBox(kNone, "Line one\nline two", "Caption", c.type);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(boxPressed) << "the box was shown";
+    EXPECT_EQ(answer, c.button) << c.type;
+    EXPECT_EQ(written, c.said) << c.type;
+  }
+  SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", nullptr);
+}
+
 }  // namespace
 }  // namespace corvane::platform
