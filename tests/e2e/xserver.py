@@ -54,6 +54,19 @@ class XServer:
         than the window `other_than`."""
         return self._search(["--name", f"^{name}$"], timeout, other_than)
 
+    def find_box(self, title, timeout=30.0):
+        """The id of a top-level window titled exactly `title` that SDL's
+        message box made (xdotool does not see the names of those)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            tree = self.run("xwininfo", "-root", "-children").stdout
+            for line in tree.splitlines():
+                fields = line.split(None, 1)
+                if len(fields) == 2 and fields[1].startswith(f'"{title}":'):
+                    return fields[0]
+            time.sleep(0.1)
+        return None
+
     def window_of(self, pid, timeout=30.0):
         """The id of a visible window of process `pid`."""
         return self._search(["--pid", str(pid)], timeout)
