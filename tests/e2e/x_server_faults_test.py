@@ -3,8 +3,9 @@ the GL context.
 
 The server is killed at several moments of a run (after the first, fifth,
 twentieth and hundredth frame, at a random point of the frame that follows,
-and while the fullscreen question is open), each moment several times: every
-run must end the same way. With a window open, the window goes through the
+and while the fullscreen question is open), each moment several times, under
+the C test driver and under a Python caller: every run must end the same
+way. With a window open, the window goes through the
 normal quit path, cvIsShutdown becomes 1, a second InitCorvaneEngine in the
 same process returns 0 and says why, its frames run on without a window, and
 the process exits normally. With the question open, the question is answered
@@ -21,18 +22,47 @@ import time
 from checks import check, finish
 from xserver import XServer
 
-DRIVER = sys.argv[1]
-REPEATS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-FRAMES = 3000  # the first run ends only through the loss of the server
+DRIVER, PYTHON_DIR, LIBRARY = sys.argv[1:4]
+REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+FRAMES = 1000  # the first run ends only through the loss of the server
 OFFSCREEN_FRAMES = 20  # runs drawn offscreen end by their count
 BOX_TITLE = "Start FullScreen?"
 
 
-class Driver:
-    """engine_driver with its standard error read as it comes."""
+# engine_driver's run written in Python with the corvane package, with the
+# driver's lines on standard error.
+PYTHON_CALLER = """
+import sys
+import corvane
+frames = int(sys.argv[1])
+for run in (1, 2):
+    opened = corvane.init_corvane_engine()
+    print(f"driver: {'run 2 ' if run == 2 else ''}window {opened}", file=sys.stderr, flush=True)
+    if run == 1:
+        corvane.init_physics()
+        corvane.create_ground()
+        for i in range(30):
+            corvane.create_obj(i % 3, i % 6 - 2.5, i // 6 - 2.0, 0.5 + 0.2 * i, 0, 0, 1, 0.1 * i, 0.6, 0.6, 0.6)
+    frame = 0
+    while not corvane.is_shutdown() and frame < frames:
+        corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs(); corvane.render()
+        corvane.simulation_step(0); corvane.simulation_step(0)
+        print(f"driver: frame {frame} yellow 0", file=sys.stderr, flush=True)
+        frame += 1
+    print(f"driver: ended after {frame} frames, shutdown {corvane.is_shutdown()}", file=sys.stderr, flush=True)
+    corvane.shutdown()
+"""
 
-    def __init__(self, env, frames):
-        self.process = subprocess.Popen([DRIVER, "boxes", str(frames), "again"], env=env, stdout=subprocess.DEVNULL,
+
+class Driver:
+    """engine_driver, or the same run in Python, with its standard error read
+    as it comes."""
+
+    def __init__(self, env, frames, caller):
+        command = ([DRIVER, "boxes", str(frames), "again"] if caller == "C"
+                   else [sys.executable, "-c", PYTHON_CALLER, str(frames)])
+        env = dict(env, PYTHONPATH=PYTHON_DIR, CORVANE_LIBRARY=LIBRARY, PYTHONDONTWRITEBYTECODE="1")
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
         self.lines = []
         self.changed = threading.Condition()
@@ -88,7 +118,7 @@ def kill_after_frame(frame):
     return wait
 
 
-def one_loss(name, wait, answer):
+def one_loss(name, wait, answer, caller):
     """One run; the failures are returned rather than checked, so that a
     moment's repeats are summed up in one line each."""
     with XServer() as x:
@@ -97,7 +127,7 @@ def one_loss(name, wait, answer):
         if answer is not None:
             env["CORVANE_DIALOG_ANSWER"] = answer
         frames = FRAMES if answer is not None else OFFSCREEN_FRAMES
-        driver = Driver(env, frames)
+        driver = Driver(env, frames, caller)
         reached = wait(x, driver)
         x.process.kill()
         x.process.wait()
@@ -140,14 +170,18 @@ def one_loss(name, wait, answer):
 
 
 def server_killed():
-    moments = [("after frame 1", kill_after_frame(1), "no"), ("after frame 5", kill_after_frame(5), "no"),
-               ("after frame 20", kill_after_frame(20), "yes"), ("after frame 100", kill_after_frame(100), "no"),
-               ("while the fullscreen question is open", kill_during_box, None)]
-    for name, wait, answer in moments:
+    moments = [("C", "after frame 1", kill_after_frame(1), "no"), ("C", "after frame 5", kill_after_frame(5), "no"),
+               ("C", "after frame 20", kill_after_frame(20), "yes"),
+               ("C", "after frame 100", kill_after_frame(100), "no"),
+               ("C", "while the fullscreen question is open", kill_during_box, None),
+               ("Python", "after frame 5", kill_after_frame(5), "no"),
+               ("Python", "while the fullscreen question is open", kill_during_box, None)]
+    for caller, moment, wait, answer in moments:
+        name = f"{moment} (caller in {caller})"
         failed = []
         for attempt in range(REPEATS):
             started = time.monotonic()
-            failures, err = one_loss(name, wait, answer)
+            failures, err = one_loss(name, wait, answer, caller)
             print(f"     {name}, run {attempt + 1}: {time.monotonic() - started:.1f} s"
                   + (f"; {'; '.join(failures)}" if failures else ""), flush=True)
             if failures:

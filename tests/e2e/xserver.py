@@ -12,15 +12,16 @@ class XServer:
     another server that happens to answer on the same number. -noreset: by
     default the server resets whenever its last client leaves, and a client
     that connects during the reset (a program under test, right after a
-    short-lived xdotool) loses its connection."""
+    short-lived xdotool) loses its connection. reset=True leaves that default
+    in place, as a server started by hand has it."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, reset=False):
         for attempt in range(5):
             w, h = width + 8 * random.randint(1, 60), height + 8 * random.randint(1, 60)
             read_fd, write_fd = os.pipe()
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
-                 "-noreset"],
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"]
+                + ([] if reset else ["-noreset"]),
                 pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             with os.fdopen(read_fd) as pipe:
