@@ -158,6 +158,9 @@ class SdlPlatform final : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   ~SdlPlatform() override {
+    if (DisplayGone()) {
+      return;  // nothing of the lost server's may be touched, not even to free it
+    }
     for (auto& entry : glContexts_) {
       SDL_GL_DeleteContext(entry.second);
     }

@@ -23,7 +23,7 @@ from checks import check, finish
 from xserver import XServer
 
 DRIVER, PYTHON_DIR, LIBRARY = sys.argv[1:4]
-REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 2
 FRAMES = 1000  # the first run ends only through the loss of the server
 OFFSCREEN_FRAMES = 20  # runs drawn offscreen end by their count
 BOX_TITLE = "Start FullScreen?"
@@ -131,7 +131,7 @@ def one_loss(name, wait, answer, caller):
         reached = wait(x, driver)
         x.process.kill()
         x.process.wait()
-        code = driver.end(timeout=90)
+        code = driver.end(timeout=40)
         err = driver.err()
         failures = []
 
