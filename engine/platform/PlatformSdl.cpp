@@ -211,7 +211,14 @@ class SdlPlatform final : public Platform {
       box.buttons = buttons;
       int pressed = -1;
       BoxProcessTie tie;
-      const bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+      bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+      if (!shown && !tie.Interrupted() && !DisplayGone()) {
+        // The box's process could not reach the X server that the display
+        // check reached a moment ago (a server resetting for another client
+        // that left): once more.
+        SDL_Delay(100);
+        shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+      }
       if (shown || tie.Interrupted()) {
         // A box closed because the caller is ending answers as its Escape
         // key would.
@@ -627,6 +634,21 @@ class SdlPlatform final : public Platform {
     // The swap waits for the X server's answer, so it is often the call that
     // finds the server gone: the next frame's drawing must not reach the GL.
     return !DisplayGone();
+  }
+
+  // The loss of the X server is usually found by a request: the swap's, the
+  // event polling's, or else the GL's own when the frame's drawing starts,
+  // which then draws with a window size it never got. So a connection that
+  // the server has closed is found here first, without a request, and the
+  // GL context released before the drawing.
+  void BeginDrawing() override {
+    if (DisplayGone() || windows_.empty() || offscreenVideo_) {
+      return;
+    }
+    if (X11ServerHungUp(windows_.begin()->second.sdlWindow)) {
+      displayLost_ = true;  // in case the X library's handlers did not say so
+      DisplayGone();
+    }
   }
 
   std::uint32_t GetTickCount() override {

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -110,6 +111,18 @@ bool X11ErrorTrap::Failed(SDL_Window* window, char* what, int size) {
   return gTrapped;
 }
 
+bool X11ServerHungUp(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  if (display == nullptr) return false;
+  pollfd connection = {ConnectionNumber(display), POLLRDHUP, 0};
+  if (poll(&connection, 1, 0) != 1) return false;
+  if ((connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return false;
+  // Let the X library find out now, with a request that fails at once: its
+  // handlers then say so and mark the connection lost.
+  if (Calls().sync != nullptr) Calls().sync(display, False);
+  return true;
+}
+
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {
   const X11Calls& x = Calls();
   Display* display = DisplayOf(window);
@@ -144,7 +157,10 @@ bool HoldX11Display(const char* name) {
       reinterpret_cast<void (*)(Display*, ExitHandler, void*)>(dlsym(library, "XSetIOErrorExitHandler"));
   gCloseDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
   if (open == nullptr || gCloseDisplay == nullptr) return false;
-  constexpr int kAttempts = 6;
+  // A server started together with its first client (Xvfb started in the
+  // background just before the program, on a busy machine) may take a
+  // moment to accept connections, and one that resets refuses them meanwhile.
+  constexpr int kAttempts = 21;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) usleep(100 * 1000);
     Display* display = open(name);

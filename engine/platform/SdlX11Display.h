@@ -34,12 +34,17 @@ class X11ErrorTrap {
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
 
+// True when the X server of `window` has closed its end of the connection,
+// which the X library learns only at its next request. Costs no request.
+bool X11ServerHungUp(SDL_Window* window);
+
 // Whether an X connection to `name` opens. The connection is kept, unread,
 // until ReleaseHeldX11Display: an X server started without -noreset resets
 // itself whenever its last client leaves, and a client that connects during
 // that reset (the box shown next, the window after it) is refused or loses
-// its connection. A server that is gone or resetting is tried a few times
-// over half a second. The loss of the kept connection never ends the process.
+// its connection. A server that does not answer (not up yet, resetting,
+// gone) is tried again for two seconds. The loss of the kept connection never
+// ends the process.
 bool HoldX11Display(const char* name);
 
 // Closes the connection HoldX11Display kept, once another one (SDL's video)
