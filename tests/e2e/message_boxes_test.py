@@ -1,15 +1,17 @@
 """Message boxes on a real X server.
 
-The fullscreen question is shown every time on a display that works, also on
-an X server that resets itself whenever its last client leaves (Xvfb started
-as a user starts it, without -noreset), from a C and a Python caller, and
-while the test looks for windows (each look is a client that comes and goes).
+The fullscreen question is shown every time on a display that works, from a
+C and a Python caller: on an X server that resets itself whenever its last
+client leaves (Xvfb started as a user starts it, without -noreset) while the
+test looks for windows (each look is a client that comes and goes), and on
+an X server started a moment after its caller, as `Xvfb :1 & program` does.
 
 Ending the caller while the question is open ends the box too: SIGTERM,
 Ctrl-C and SIGKILL sent to a C caller alone; Ctrl-C sent to a Python caller
 alone, or to its whole process group as a terminal does, ends the script with
 KeyboardInterrupt once the box is gone."""
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -35,8 +37,11 @@ print("host: done", file=sys.stderr, flush=True)
 """
 
 
-def start(x, caller, **options):
-    env = dict(x.env, PYTHONPATH=PYTHON_DIR, CORVANE_LIBRARY=LIBRARY, PYTHONDONTWRITEBYTECODE="1")
+def start(x, caller, display=None, **options):
+    env = dict(x.env if x is not None else os.environ, PYTHONPATH=PYTHON_DIR, CORVANE_LIBRARY=LIBRARY,
+               PYTHONDONTWRITEBYTECODE="1")
+    if display is not None:
+        env["DISPLAY"] = display
     env.pop("CORVANE_DIALOG_ANSWER", None)
     command = [DRIVER, "boxes", "3"] if caller == "C" else [sys.executable, "-c", PYTHON_CALLER]
     return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
@@ -85,21 +90,42 @@ def gone(pid, timeout=10.0):
     return False
 
 
+def free_display_number():
+    while True:
+        number = random.randint(300, 2000)
+        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            return number
+
+
+def shown_and_answered(x, process, caller):
+    """The failure of one run, or None."""
+    box = x.find_box(BOX_TITLE, timeout=30)
+    answered = box is not None and answer_no(x, box)
+    code, err = end_of(process)
+    window = "driver: window 1" if caller == "C" else "host: window 1"
+    if box is None or not answered or code != 0 or UNSHOWN in err or window not in err:
+        return f"{caller} caller: box {box}, answered {answered}, exit {code}\n" + err[-600:]
+    return None
+
+
 def question_shown_every_time():
-    failed = []
-    for attempt in range(REPEATS):
-        caller = ("C", "Python")[attempt % 2]
-        with XServer(reset=True) as x:
-            process = start(x, caller)
-            box = x.find_box(BOX_TITLE, timeout=30)
-            answered = box is not None and answer_no(x, box)
-            code, err = end_of(process)
-        window = "driver: window 1" if caller == "C" else "host: window 1"
-        if box is None or not answered or code != 0 or UNSHOWN in err or window not in err:
-            failed.append(f"{caller} caller, run {attempt + 1}: box {box}, answered {answered}, exit {code}\n"
-                          + err[-600:])
-    check(not failed, f"the question is shown and answered on a resetting X server, {REPEATS} runs of 2 callers",
-          "\n".join(failed))
+    servers = [("on a resetting X server", REPEATS, False), ("on an X server started after its caller", 2, True)]
+    for name, runs, late in servers:
+        failed = []
+        for attempt in range(runs):
+            caller = ("C", "Python")[attempt % 2]
+            if late:
+                number = free_display_number()
+                process = start(None, caller, display=f":{number}")
+                time.sleep(0.3)
+                with XServer(number=number) as x:
+                    failure = shown_and_answered(x, process, caller)
+            else:
+                with XServer(reset=True) as x:
+                    failure = shown_and_answered(x, start(x, caller), caller)
+            if failure:
+                failed.append(f"run {attempt + 1}, {failure}")
+        check(not failed, f"the question is shown and answered {name}, {runs} runs", "\n".join(failed))
 
 
 def ending_the_caller_ends_its_box():

@@ -13,14 +13,16 @@ class XServer:
     default the server resets whenever its last client leaves, and a client
     that connects during the reset (a program under test, right after a
     short-lived xdotool) loses its connection. reset=True leaves that default
-    in place, as a server started by hand has it."""
+    in place, as a server started by hand has it. number: the display number
+    to take instead (for a client started before its server)."""
 
-    def __init__(self, width=1280, height=1024, reset=False):
+    def __init__(self, width=1280, height=1024, reset=False, number=None):
         for attempt in range(5):
             w, h = width + 8 * random.randint(1, 60), height + 8 * random.randint(1, 60)
             read_fd, write_fd = os.pipe()
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"]
+                ["Xvfb"] + ([] if number is None else [f":{number}"])
+                + ["-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"]
                 + ([] if reset else ["-noreset"]),
                 pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
