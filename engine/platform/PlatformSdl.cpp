@@ -636,19 +636,19 @@ class SdlPlatform final : public Platform {
     return !DisplayGone();
   }
 
-  // The loss of the X server is usually found by a request: the swap's, the
-  // event polling's, or else the GL's own when the frame's drawing starts,
-  // which then draws with a window size it never got. So a connection that
-  // the server has closed is found here first, without a request, and the
-  // GL context released before the drawing.
+  // The loss of the X server is found by the first request that gets no
+  // answer: the swap's, the event polling's, or else the GL's own when the
+  // frame's drawing starts, which then draws with a window size it never got
+  // (the X library leaves it unset). A server that has stopped answering
+  // keeps its connection open for a while, so nothing short of a request
+  // finds it: one round trip here, before the drawing, takes that place, and
+  // the GL context is released when it fails.
   void BeginDrawing() override {
     if (DisplayGone() || windows_.empty() || offscreenVideo_) {
       return;
     }
-    if (X11ServerHungUp(windows_.begin()->second.sdlWindow)) {
-      displayLost_ = true;  // in case the X library's handlers did not say so
-      DisplayGone();
-    }
+    SyncX11(windows_.begin()->second.sdlWindow);
+    DisplayGone();
   }
 
   std::uint32_t GetTickCount() override {

@@ -2,7 +2,6 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,16 +110,9 @@ bool X11ErrorTrap::Failed(SDL_Window* window, char* what, int size) {
   return gTrapped;
 }
 
-bool X11ServerHungUp(SDL_Window* window) {
+void SyncX11(SDL_Window* window) {
   Display* display = DisplayOf(window);
-  if (display == nullptr) return false;
-  pollfd connection = {ConnectionNumber(display), POLLRDHUP, 0};
-  if (poll(&connection, 1, 0) != 1) return false;
-  if ((connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return false;
-  // Let the X library find out now, with a request that fails at once: its
-  // handlers then say so and mark the connection lost.
-  if (Calls().sync != nullptr) Calls().sync(display, False);
-  return true;
+  if (display != nullptr && Calls().sync != nullptr) Calls().sync(display, False);
 }
 
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {

@@ -34,9 +34,10 @@ class X11ErrorTrap {
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
 
-// True when the X server of `window` has closed its end of the connection,
-// which the X library learns only at its next request. Costs no request.
-bool X11ServerHungUp(SDL_Window* window);
+// Waits until the X server of `window` has answered every request made so
+// far; on a lost connection the X library's handlers run (and mark it lost)
+// here rather than inside the next caller's request.
+void SyncX11(SDL_Window* window);
 
 // Whether an X connection to `name` opens. The connection is kept, unread,
 // until ReleaseHeldX11Display: an X server started without -noreset resets
