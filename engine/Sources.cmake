@@ -25,6 +25,7 @@ set(CORVANE_PLATFORM_SDL_SOURCES
   platform/PlatformSdl.cpp
   platform/SdlKeyMap.cpp
   platform/SdlX11Display.cpp
+  platform/SdlBoxProcess.cpp
   platform/DialogAnswer.cpp
   platform/SdlBuildPlatform.cpp)
 

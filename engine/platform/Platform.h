@@ -205,6 +205,11 @@ class Platform {
 
   virtual bool SwapBuffers(Handle deviceContext) = 0;
 
+  // Called before each frame's drawing. A backend whose display has gone
+  // away since it last looked releases the GL context here, so that the
+  // drawing that follows does nothing (rather than meet the loss halfway).
+  virtual void BeginDrawing() {}
+
   // Milliseconds since system start; wraps at 2^32.
   virtual std::uint32_t GetTickCount() = 0;
 

@@ -33,10 +33,18 @@
 //
 // X servers: an X error while the GL context is made (an unusable GL driver)
 // fails that step instead of ending the process, and the loss of the X
-// server closes every window as its close button would (WM_CLOSE). No window
-// is made after that (SDL keeps the dead connection, and a second one of its
-// own that the X library would end the process for if SDL's video were shut
-// down), and boxes are written as without a display.
+// server closes every window as its close button would (WM_CLOSE). From the
+// moment the loss is seen, nothing of SDL's video or of the GL is called on
+// the dead connection again: the X library's calls on it fail without
+// waiting, but the callers go on with what they did not get (SDL waits in an
+// endless loop for events that never come; the GL takes its window's size
+// from a failed request and draws into a buffer of a garbage size). So the GL
+// context is released at once (the GL calls that follow do nothing), windows
+// and contexts are then forgotten rather than destroyed, and presenting,
+// events, the cursor and display modes do nothing. No window is made after
+// that (SDL keeps the dead connection, and a second one of its own that the X
+// library would end the process for if SDL's video were shut down), and
+// boxes are written as without a display.
 //
 // Presenting: a window of the offscreen driver has no screen, and SDL's swap
 // of it does nothing; SwapBuffers waits there until the GL has finished the
@@ -48,7 +56,10 @@
 // cannot be opened (the drawing goes offscreen) or is gone, the box is
 // written to standard error as one "CAPTION: TEXT" line instead and answered
 // No (or OK). Before video has started, the first box learns whether the
-// display can be opened by opening an X connection of its own.
+// display can be opened by opening an X connection of its own, which it
+// keeps until SDL's video has one (see HoldX11Display). SDL shows a box in a
+// child process, which is tied to the caller (see BoxProcessTie): a box
+// closed because the caller is ending answers No (or OK), unwritten.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -65,6 +76,7 @@
 
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
+#include "platform/SdlBoxProcess.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
 
@@ -146,6 +158,9 @@ class SdlPlatform final : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   ~SdlPlatform() override {
+    if (DisplayGone()) {
+      return;  // nothing of the lost server's may be touched, not even to free it
+    }
     for (auto& entry : glContexts_) {
       SDL_GL_DeleteContext(entry.second);
     }
@@ -192,11 +207,22 @@ class SdlPlatform final : public Platform {
       box.numbuttons = buttonCount;
       box.buttons = buttons;
       int pressed = -1;
-      if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+      BoxProcessTie tie;
+      bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+      if (!shown && !tie.Interrupted() && !DisplayGone()) {
+        // The box's process could not reach the X server that the display
+        // check reached a moment ago (a server resetting for another client
+        // that left): once more.
+        SDL_Delay(100);
+        shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+      }
+      if (shown || tie.Interrupted()) {
+        // A box closed because the caller is ending answers as its Escape
+        // key would.
         if (!yesNo) {
           return IDOK;
         }
-        return pressed == IDYES ? IDYES : IDNO;
+        return shown && pressed == IDYES ? IDYES : IDNO;
       }
     }
 
@@ -254,7 +280,7 @@ class SdlPlatform final : public Platform {
     if (classEntry == classes_.end() || !EnsureVideo()) {
       return kNone;
     }
-    if (displayLost_) {
+    if (DisplayGone()) {
       std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
       std::fflush(stderr);
       return kNone;
@@ -327,7 +353,9 @@ class SdlPlatform final : public Platform {
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
                                 [window](const Message& message) { return message.window == window; }),
                  queue_.end());
-    SDL_DestroyWindow(record.sdlWindow);
+    if (!DisplayGone()) {
+      SDL_DestroyWindow(record.sdlWindow);
+    }
     return true;
   }
 
@@ -426,7 +454,7 @@ class SdlPlatform final : public Platform {
   // as it was.
   Handle CreateGlContext(Handle deviceContext) override {
     WindowRecord* record = WindowOfDc(deviceContext);
-    if (record == nullptr || record->pixelFormat == 0) {
+    if (record == nullptr || record->pixelFormat == 0 || DisplayGone()) {
       return kNone;
     }
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
@@ -460,11 +488,14 @@ class SdlPlatform final : public Platform {
   // A context of none releases the current context.
   bool MakeCurrent(Handle deviceContext, Handle glContext) override {
     if (glContext == kNone) {
+      if (DisplayGone()) {
+        return true;  // released when the loss was seen
+      }
       return !videoReady_ || SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     }
     const auto context = glContexts_.find(glContext);
     WindowRecord* record = WindowOfDc(deviceContext);
-    if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0) {
+    if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0 || DisplayGone()) {
       return false;
     }
     X11ErrorTrap trap(record->sdlWindow);
@@ -484,7 +515,9 @@ class SdlPlatform final : public Platform {
     if (found == glContexts_.end()) {
       return false;
     }
-    SDL_GL_DeleteContext(found->second);
+    if (!DisplayGone()) {
+      SDL_GL_DeleteContext(found->second);
+    }
     glContexts_.erase(found);
     return true;
   }
@@ -496,7 +529,7 @@ class SdlPlatform final : public Platform {
       RestoreDisplayMode();
       return DISP_CHANGE_SUCCESSFUL;
     }
-    if (!EnsureVideo() || displayLost_) {
+    if (!EnsureVideo() || DisplayGone()) {
       return DISP_CHANGE_FAILED;
     }
     SDL_DisplayMode desktop = {};
@@ -588,14 +621,31 @@ class SdlPlatform final : public Platform {
   // display's swap holds a caller back that draws faster than it shows.
   bool SwapBuffers(Handle deviceContext) override {
     WindowRecord* record = WindowOfDc(deviceContext);
-    if (record == nullptr || record->pixelFormat == 0) {
+    if (record == nullptr || record->pixelFormat == 0 || DisplayGone()) {
       return false;
     }
     if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
       glFinish_();
     }
     SDL_GL_SwapWindow(record->sdlWindow);
-    return true;
+    // The swap waits for the X server's answer, so it is often the call that
+    // finds the server gone: the next frame's drawing must not reach the GL.
+    return !DisplayGone();
+  }
+
+  // The loss of the X server is found by the first request that gets no
+  // answer: the swap's, the event polling's, or else the GL's own when the
+  // frame's drawing starts, which then draws with a window size it never got
+  // (the X library leaves it unset). A server that has stopped answering
+  // keeps its connection open for a while, so nothing short of a request
+  // finds it: one round trip here, before the drawing, takes that place, and
+  // the GL context is released when it fails.
+  void BeginDrawing() override {
+    if (DisplayGone() || windows_.empty() || offscreenVideo_) {
+      return;
+    }
+    SyncX11(windows_.begin()->second.sdlWindow);
+    DisplayGone();
   }
 
   std::uint32_t GetTickCount() override {
@@ -625,7 +675,7 @@ class SdlPlatform final : public Platform {
   // Decided once: by the video driver when video has started, else by
   // opening an X connection (a Wayland display is taken as usable).
   bool DisplayUsable() {
-    if (displayLost_) {
+    if (DisplayGone()) {
       return false;
     }
     if (videoReady_) {
@@ -633,7 +683,7 @@ class SdlPlatform final : public Platform {
     }
     if (!displayProbed_) {
       displayProbed_ = true;
-      displayOpens_ = EnvironmentSet("WAYLAND_DISPLAY") || X11DisplayOpens(std::getenv("DISPLAY"));
+      displayOpens_ = EnvironmentSet("WAYLAND_DISPLAY") || HoldX11Display(std::getenv("DISPLAY"));
     }
     return displayOpens_;
   }
@@ -680,6 +730,9 @@ class SdlPlatform final : public Platform {
     videoReady_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     offscreenVideo_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    if (!offscreenVideo_) {
+      ReleaseHeldX11Display();  // SDL's own connection keeps the server from resetting now
+    }
     SDL_StopTextInput();
     ApplyCursor();
     return true;
@@ -693,13 +746,16 @@ class SdlPlatform final : public Platform {
   }
 
   void ApplyCursor() {
-    if (videoReady_) {
+    if (videoReady_ && !DisplayGone()) {
       SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
   }
 
   void RestoreDisplayMode() {
     fullscreenMode_.reset();
+    if (DisplayGone()) {
+      return;
+    }
     for (auto& entry : windows_) {
       if ((SDL_GetWindowFlags(entry.second.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(entry.second.sdlWindow, 0);
@@ -721,7 +777,7 @@ class SdlPlatform final : public Platform {
     if (!videoReady_) {
       return;
     }
-    if (displayLost_) {
+    if (DisplayGone()) {
       // Every window of the lost display is closed as its close button
       // would; its events are gone with it.
       if (!lossAnnounced_) {
@@ -733,7 +789,7 @@ class SdlPlatform final : public Platform {
       return;
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (!DisplayGone() && SDL_PollEvent(&event) != 0) {
       if (event.type == SDL_WINDOWEVENT) {
         TranslateWindowEvent(event.window);
       } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
@@ -741,6 +797,9 @@ class SdlPlatform final : public Platform {
       }
       // Everything else, SDL_QUIT included (the window's close arrives as
       // WM_CLOSE), is dropped.
+    }
+    if (DisplayGone()) {
+      DrainSdlEvents();  // found gone while polling
     }
   }
 
@@ -793,7 +852,11 @@ class SdlPlatform final : public Platform {
     return windows_.empty() ? kNone : windows_.rbegin()->first;
   }
 
+  // None once the display is gone: nothing may reach its windows any more.
   SDL_Window* SdlWindowOf(Handle window) {
+    if (DisplayGone()) {
+      return nullptr;
+    }
     const auto found = windows_.find(window);
     return found != windows_.end() ? found->second.sdlWindow : nullptr;
   }
@@ -815,7 +878,25 @@ class SdlPlatform final : public Platform {
     return atom;
   }
 
+  // True once the X server of SDL's video is gone. The first time it is
+  // asked after the loss, the GL context current on the thread is released
+  // (its GL calls would draw into a buffer of a garbage size); the X library
+  // answers that release at once without the server.
+  bool DisplayGone() {
+    if (!displayLost_) {
+      return false;
+    }
+    if (!glReleased_) {
+      glReleased_ = true;
+      if (SDL_GL_GetCurrentContext() != nullptr) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+      }
+    }
+    return true;
+  }
+
   bool videoReady_ = false;
+  bool glReleased_ = false;            // the GL context was released after the loss
   volatile bool displayLost_ = false;  // the X connection is gone (set by the X library's handler)
   bool lossAnnounced_ = false;         // its windows have been told to close
   bool displayProbed_ = false;         // DisplayUsable has tried the display without video

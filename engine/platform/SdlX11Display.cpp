@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -109,6 +110,11 @@ bool X11ErrorTrap::Failed(SDL_Window* window, char* what, int size) {
   return gTrapped;
 }
 
+void SyncX11(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  if (display != nullptr && Calls().sync != nullptr) Calls().sync(display, False);
+}
+
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {
   const X11Calls& x = Calls();
   Display* display = DisplayOf(window);
@@ -118,15 +124,70 @@ bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {
   return true;
 }
 
-bool X11DisplayOpens(const char* name) {
+namespace {
+
+// The connection HoldX11Display keeps, and its X library (loaded for good:
+// SDL loads the same one).
+Display* gHeld = nullptr;
+int (*gCloseDisplay)(Display*) = nullptr;
+volatile bool gHeldLost = false;
+IOErrorHandler (*gSetIOErrorHandlerInChild)(IOErrorHandler) = nullptr;
+
+int QuietChildExit(Display*) { _exit(1); }
+
+// The exit handler of the kept connection: the process goes on.
+void HeldConnectionLost(Display*, void*) { gHeldLost = true; }
+
+}  // namespace
+
+bool HoldX11Display(const char* name) {
+  if (gHeld != nullptr && !gHeldLost) return true;
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
   const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
-  const auto close = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
-  Display* display = open != nullptr && close != nullptr ? open(name) : nullptr;
-  if (display != nullptr) close(display);
-  dlclose(library);
-  return display != nullptr;
+  const auto setExitHandler =
+      reinterpret_cast<void (*)(Display*, ExitHandler, void*)>(dlsym(library, "XSetIOErrorExitHandler"));
+  gCloseDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+  if (open == nullptr || gCloseDisplay == nullptr) return false;
+  // A server started together with its first client (Xvfb started in the
+  // background just before the program, on a busy machine) may take a
+  // moment to accept connections, and one that resets refuses them meanwhile.
+  constexpr int kAttempts = 21;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) usleep(100 * 1000);
+    Display* display = open(name);
+    if (display == nullptr) continue;
+    if (setExitHandler == nullptr) {
+      // Before libX11 1.8 the loss of a kept connection would end the
+      // process: it is only tried, as before.
+      gCloseDisplay(display);
+      return true;
+    }
+    setExitHandler(display, HeldConnectionLost, nullptr);
+    gHeld = display;
+    gHeldLost = false;
+    return true;
+  }
+  return false;
+}
+
+void ReleaseHeldX11Display() {
+  if (gHeld == nullptr) return;
+  // Closing a connection whose server is gone would wait for nothing.
+  if (!gHeldLost) gCloseDisplay(gHeld);
+  gHeld = nullptr;
+}
+
+void PrepareX11ForChild() {
+  if (gSetIOErrorHandlerInChild != nullptr) return;
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return;
+  gSetIOErrorHandlerInChild =
+      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
+}
+
+void QuietX11InChild() {
+  if (gSetIOErrorHandlerInChild != nullptr) gSetIOErrorHandlerInChild(QuietChildExit);
 }
 
 }  // namespace corvane::platform

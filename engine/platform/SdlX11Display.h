@@ -34,7 +34,30 @@ class X11ErrorTrap {
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
 
-// Whether an X connection to `name` opens (it is closed again at once).
-bool X11DisplayOpens(const char* name);
+// Waits until the X server of `window` has answered every request made so
+// far; on a lost connection the X library's handlers run (and mark it lost)
+// here rather than inside the next caller's request.
+void SyncX11(SDL_Window* window);
+
+// Whether an X connection to `name` opens. The connection is kept, unread,
+// until ReleaseHeldX11Display: an X server started without -noreset resets
+// itself whenever its last client leaves, and a client that connects during
+// that reset (the box shown next, the window after it) is refused or loses
+// its connection. A server that does not answer (not up yet, resetting,
+// gone) is tried again for two seconds. The loss of the kept connection never
+// ends the process.
+bool HoldX11Display(const char* name);
+
+// Closes the connection HoldX11Display kept, once another one (SDL's video)
+// keeps the X server from resetting.
+void ReleaseHeldX11Display();
+
+// The X library's calls that a forked child makes before it execs nothing
+// (SDL's message box process): readied in the parent, since a child of a
+// process with several threads must not load libraries. In the child, the
+// loss of the X server then ends the child quietly, with exit status 1,
+// instead of with the X library's message.
+void PrepareX11ForChild();
+void QuietX11InChild();
 
 }  // namespace corvane::platform

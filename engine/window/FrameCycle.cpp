@@ -121,6 +121,7 @@ std::int32_t InitEngine() {
 std::int32_t BeginScene() {
   NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
+  PlatformInUse().BeginDrawing();
   const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2], 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
   glEnable(GL_LIGHTING);

@@ -1,7 +1,8 @@
 /* Drives the engine as a caller would, for the end-to-end tests: opens the
  * window, spawns a scene, runs frames until the engine shuts down. After
  * drawing each frame it reads the back buffer and reports on standard error
- * how many pixels are lit yellow, so a test can see that objects draw.
+ * how many pixels are lit yellow (for each of the first ten frames, then for
+ * every tenth), so a test can see that objects draw.
  *
  *   engine_driver SCENE MAX_FRAMES [again]
  *   SCENE: boxes | spheres | mixed
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
       cvDrawGround();
       cvDrawObjs();
       const int yellow = CountYellow();
-      if (frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
+      if (frame < 10 || frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
       cvRender();
       cvSimulationStep(0);
       cvSimulationStep(0);

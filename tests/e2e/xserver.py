@@ -12,15 +12,18 @@ class XServer:
     another server that happens to answer on the same number. -noreset: by
     default the server resets whenever its last client leaves, and a client
     that connects during the reset (a program under test, right after a
-    short-lived xdotool) loses its connection."""
+    short-lived xdotool) loses its connection. reset=True leaves that default
+    in place, as a server started by hand has it. number: the display number
+    to take instead (for a client started before its server)."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, reset=False, number=None):
         for attempt in range(5):
             w, h = width + 8 * random.randint(1, 60), height + 8 * random.randint(1, 60)
             read_fd, write_fd = os.pipe()
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
-                 "-noreset"],
+                ["Xvfb"] + ([] if number is None else [f":{number}"])
+                + ["-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"]
+                + ([] if reset else ["-noreset"]),
                 pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             with os.fdopen(read_fd) as pipe:
@@ -53,6 +56,19 @@ class XServer:
         """The id of a visible window whose title is exactly `name`, other
         than the window `other_than`."""
         return self._search(["--name", f"^{name}$"], timeout, other_than)
+
+    def find_box(self, title, timeout=30.0):
+        """The id of a top-level window titled exactly `title` that SDL's
+        message box made (xdotool does not see the names of those)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            tree = self.run("xwininfo", "-root", "-children").stdout
+            for line in tree.splitlines():
+                fields = line.split(None, 1)
+                if len(fields) == 2 and fields[1].startswith(f'"{title}":'):
+                    return fields[0]
+            time.sleep(0.1)
+        return None
 
     def window_of(self, pid, timeout=30.0):
         """The id of a visible window of process `pid`."""
