@@ -15,6 +15,7 @@ set(CORVANE_ENGINE_SOURCES
   draw/SceneDrawing.cpp
   core/EngineState.cpp
   core/CallingThreads.cpp
+  core/FloatingPointState.cpp
   core/Diagnostics.cpp)
 
 # The SDL2 backend of the platform layer, with the factory that makes it the
@@ -23,6 +24,7 @@ set(CORVANE_PLATFORM_SDL_SOURCES
   platform/PlatformSdl.cpp
   platform/SdlKeyMap.cpp
   platform/SdlX11Display.cpp
+  platform/ThreadWatch.cpp
   platform/DialogAnswer.cpp
   platform/SdlBuildPlatform.cpp)
 
@@ -30,4 +32,5 @@ set(CORVANE_PLATFORM_SDL_SOURCES
 set(CORVANE_PLATFORM_WIN32_SOURCES
   platform/PlatformWin32.cpp
   platform/DialogAnswer.cpp
+  platform/ThreadWatch.cpp
   platform/Win32BuildPlatform.cpp)
