@@ -37,7 +37,7 @@ static void CaptureStderr(void) {
   GetTempPathA(sizeof folder, folder);
   GetTempFileNameA(folder, "cvt", 0, errPath);
   fflush(stderr);
-  freopen(errPath, "w", stderr);
+  freopen(errPath, "wb", stderr); /* the lines as written, without CR */
 }
 /* What the engine has written since the last call. */
 static const char* NewLines(void) {
@@ -71,16 +71,19 @@ typedef struct {
   DWORD endedOwner; /* 0 in the first round */
   int sawShutdown;
   int opened;
+  int boxes;
   char line[1024];
 } Round;
 
 static DWORD WINAPI TakeOver(LPVOID argument) {
   Round* round = (Round*)argument;
   round->sawShutdown = cvIsShutdown();
-  strncpy(round->line, NewLines(), sizeof round->line - 1);
+  snprintf(round->line, sizeof round->line, "%s", NewLines());
   round->opened = InitCorvaneEngine();
   cvInitPhysics();
   Frame();
+  /* The start-up question's line, and any SHUTDOWN ERROR box. */
+  round->boxes += strstr(NewLines(), "SHUTDOWN ERROR") != NULL;
   return 0; /* the window is left open */
 }
 
@@ -100,6 +103,7 @@ static void EndedOwners(void) {
     memset(&round, 0, sizeof round);
     DWORD id = RunOnThread(TakeOver, &round);
     Check(round.opened == 1, "the new thread opens a window", (unsigned long)i);
+    Check(round.boxes == 0 && strstr(round.line, "SHUTDOWN ERROR") == NULL, "no SHUTDOWN ERROR box", (unsigned long)i);
     if (i > 0) {
       Check(round.sawShutdown == 1, "the engine is shut down for the next thread", (unsigned long)i);
       snprintf(expected, sizeof expected,
@@ -114,9 +118,6 @@ static void EndedOwners(void) {
     }
     ended = id;
   }
-  const char* rest = NewLines();
-  Check(strstr(rest, "SHUTDOWN ERROR") == NULL, "no SHUTDOWN ERROR box", 0);
-
   /* The main thread takes it over the same way. */
   Check(cvSetObjPos(1, 2, 3) == 1, "the main thread's call goes on", 0);
   const char* line = NewLines();
