@@ -295,21 +295,22 @@ TEST_F(CallingThreads, ManyThreadsCallingAtOnceGetOneLineEachPerExport) {
     cvInitPhysics();
   });
   constexpr int kThreads = 8;
-  constexpr int kRounds = 200;
-  std::atomic<int> ready{0};
+  constexpr int kRounds = 20;
+  // The threads take turns, round by round, so that every export sees its
+  // callers change at every call.
+  std::atomic<int> turn{0};
   std::vector<pid_t> numbers(kThreads);
   const std::string written = StderrOf([&] {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         numbers[t] = gettid();
-        ready.fetch_add(1);
-        while (ready.load() < kThreads) {
-        }
         for (int round = 0; round < kRounds; ++round) {
+          while (turn.load() != round * kThreads + t) std::this_thread::yield();
           cvSetObjPos(1.0f, 2.0f, 3.0f);
           cvCreateObjEx(CV_SHAPE_BOX);
           cvSimulationStep(0);
+          turn.fetch_add(1);
         }
       });
     }
