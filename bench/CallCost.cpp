@@ -11,6 +11,7 @@
 #include "Common.h"
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
+#include "HostMxcsr.h"
 #include "core/FloatingPointState.h"
 #include "window/FrameCycle.h"
 
@@ -18,12 +19,8 @@ namespace bench {
 
 namespace {
 
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-  return value;
-}
-void WriteMxcsr(std::uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
+using corvane::testing::ReadMxcsr;
+using corvane::testing::WriteMxcsr;
 
 // Nanoseconds per call of `call`, the median of the repetitions.
 template <typename Call>

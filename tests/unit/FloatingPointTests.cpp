@@ -15,18 +15,12 @@
 
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
+#include "HostMxcsr.h"
 #include "EngineFixture.h"
 #include "EveryExport.h"
 
 namespace corvane::testing {
 namespace {
-
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-  return value;
-}
-void WriteMxcsr(std::uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
 
 // Invalid operation, division by zero and overflow unmasked: on Linux as a
 // C host does it (which unmasks them for the x87 unit too), and MXCSR

@@ -11,15 +11,12 @@
 
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
+#include "HostMxcsr.h"
 
 namespace {
 
-std::uint32_t ReadMxcsr() {
-  std::uint32_t value;
-  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
-  return value;
-}
-void WriteMxcsr(std::uint32_t value) { __asm__ __volatile__("ldmxcsr %0" : : "m"(value)); }
+using corvane::testing::ReadMxcsr;
+using corvane::testing::WriteMxcsr;
 
 constexpr std::uint32_t kHost = 0x1900;
 constexpr int kFrames = 3000;
