@@ -2,7 +2,7 @@
 // side by side with its baseline in the same run, the median of several
 // repetitions quoted, one table at the end on standard output.
 //
-//   corvane_bench [--quick] [--repetitions N] [--only physics,drawing,fps,memory,allocations]
+//   corvane_bench [--quick] [--repetitions N] [--only physics,drawing,fps,memory,allocations,calls]
 //                 [--piles DIR]
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
@@ -114,7 +114,7 @@ void Usage() {
                "       corvane_bench --make-piles DIR [COUNT...]\n"
                "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics precision drawing fps memory allocations\n");
+               "sections: physics precision drawing fps memory allocations calls\n");
 }
 
 }  // namespace
@@ -177,13 +177,14 @@ int main(int argc, char** argv) {
   if (Wanted(options, "drawing")) DrawingSection(options, rows);
   if (Wanted(options, "fps")) FpsSection(options, rows);
   if (Wanted(options, "precision")) PrecisionSection(options, rows);
+  if (Wanted(options, "calls")) CallSection(options, rows);
   // Keep the table's order fixed whatever ran first.
-  const char* order[] = {"physics", "precision", "drawing", "demo fps", "memory", "allocations"};
+  const char* order[] = {"physics", "precision", "drawing", "demo fps", "memory", "allocations", "calls"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 6; ++i)
+      for (int i = 0; i < 7; ++i)
         if (r.section == order[i]) return i;
-      return 6;
+      return 7;
     };
     return rank(a) < rank(b);
   });

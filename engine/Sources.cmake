@@ -16,6 +16,7 @@ set(CORVANE_ENGINE_SOURCES
   draw/SceneDrawing.cpp
   core/EngineState.cpp
   core/CallingThreads.cpp
+  core/FloatingPointState.cpp
   core/Diagnostics.cpp
   core/PortableSine.cpp)
 
@@ -26,6 +27,7 @@ set(CORVANE_PLATFORM_SDL_SOURCES
   platform/SdlKeyMap.cpp
   platform/SdlX11Display.cpp
   platform/SdlBoxProcess.cpp
+  platform/ThreadWatch.cpp
   platform/DialogAnswer.cpp
   platform/SdlBuildPlatform.cpp)
 
@@ -33,4 +35,5 @@ set(CORVANE_PLATFORM_SDL_SOURCES
 set(CORVANE_PLATFORM_WIN32_SOURCES
   platform/PlatformWin32.cpp
   platform/DialogAnswer.cpp
+  platform/ThreadWatch.cpp
   platform/Win32BuildPlatform.cpp)

@@ -35,9 +35,23 @@
  * thread ends at once. InitCorvaneEngine on another thread takes the engine
  * over when its owner has no window open (before its first window, or after
  * cvShutdown or a quit) and is not inside a call; while the owner's window
- * is open, only the owner can close it (cvShutdown): a thread that ends
- * with its window open leaves the engine's window functions unusable for the
- * rest of the process.
+ * is open, only the owner can close it (cvShutdown). A thread that has ended
+ * owns nothing: the next call from any thread takes the engine over and
+ * goes on, after one line on standard error that names both threads; if the
+ * ended thread left its window open (on Windows the window dies with its
+ * thread), that call first releases what is left of it and shuts the engine
+ * down as a quit would (cvIsShutdown 1), and InitCorvaneEngine on the new
+ * thread opens a new window.
+ *
+ * Floating point: every function runs with all floating-point exceptions
+ * masked, rounding to nearest and denormals kept (no flush-to-zero), and on
+ * 32-bit x86 the x87 unit at 64-bit precision, whatever the caller has set
+ * (Delphi unmasks exceptions, for one); the caller's state, flags included,
+ * is given back on return. Results do not depend on the caller's state.
+ *
+ * Exceptions: no C++ exception leaves a function. Memory that cannot be had
+ * anywhere inside a call ends the process after one line naming the
+ * function (see the limits below).
  *
  * X servers: an X server that refuses the GL context makes InitCorvaneEngine
  * return 0 with its "Can't Create A GL Rendering Context." box. An X server

@@ -6,7 +6,8 @@
 #            and imports (objdump); CV01.exe imports only system DLLs
 #   wine     the 64-bit twin under wine64 on its own Xvfb: the engine's unit
 #            tests on the scripted platform double, the Win32 backend's own
-#            tests against the system, the exports by ordinal,
+#            tests against the system, the exports by ordinal, threads
+#            made with CreateThread, a host with exceptions unmasked,
 #            a frame read back and counted by colour (windowed, and
 #            fullscreen in a Wine virtual desktop), one whole CV01.exe
 #            session driven with xdotool, CV01.exe started from a console
@@ -143,6 +144,8 @@ check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
 check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
 check wine.frame_census_fullscreen census_in_virtual_desktop
 check wine.unit_tests run_unit_tests
+check wine.thread_owner env CORVANE_DIALOG_ANSWER=no wine_in_bin corvane_thread_owner.exe
+check wine.host_fp_state wine_in_bin corvane_host_fp_state.exe
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.same_piles_as_linux same_piles_as_linux
 check wine.cv01_session \

@@ -1,5 +1,11 @@
 #include "core/CallingThreads.h"
 
+#include <algorithm>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
 
@@ -7,53 +13,81 @@ namespace corvane {
 
 namespace {
 
-// A thread is known by the address of its own copy of a thread-local byte:
-// unique among the threads alive, and found without a system call.
-std::uintptr_t ThisThread() {
-  static thread_local char marker;
-  return reinterpret_cast<std::uintptr_t>(&marker);
-}
+constexpr std::uint64_t kNoOwner = 0;
 
-constexpr std::uintptr_t kNoOwner = 0;
-
-std::atomic<std::uintptr_t> gOwner{kNoOwner};
-// The owner's number as the system shows it, for the refusal lines.
-std::atomic<std::uint64_t> gOwnerNumber{0};
+// The owner's system thread number. Read without the lock by every call;
+// changed only under it.
+std::atomic<std::uint64_t> gOwner{kNoOwner};
 // Calls of the owner in progress (more than one while a message dispatch
 // runs caller code that calls the engine again).
 std::atomic<int> gOwnerCalls{0};
+
+// Guards the owner's watch, the epoch, every change of owner and the
+// gates' lists of reported threads: the slow paths, taken by calls that
+// are not the owner's.
+class SpinLock {
+ public:
+  void Lock() {
+    while (flag_.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  void Unlock() { flag_.clear(std::memory_order_release); }
+  void Reset() { flag_.clear(); }
+
+ private:
+  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+SpinLock gLock;
+
+class Locked {
+ public:
+  Locked() { gLock.Lock(); }
+  ~Locked() { gLock.Unlock(); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
+// Tells whether the owner has ended; closed and replaced with every change
+// of owner.
+platform::Handle gOwnerWatch = platform::kNone;
 // Changes with every change of owner: refusals are reported again.
-std::atomic<std::uint32_t> gEpoch{1};
+std::uint32_t gEpoch = 1;
 
-unsigned long long ThreadNumber() { return static_cast<unsigned long long>(PlatformInUse().CurrentThreadId()); }
+// The calling thread's number, asked of the system once per thread. Each
+// thread starts with its own zero here, whatever storage an ended thread
+// had, so a new thread never inherits an ended one's number.
+thread_local std::uint64_t tThisThread = 0;
 
-// Keyed by the system's number of the caller: a thread that replaces an
-// ended one may get its thread-local storage, but not its number.
-bool FirstReport(ExportGate& gate, std::uint64_t caller) {
-  const std::uint32_t epoch = gEpoch.load();
-  const bool sameCaller = gate.reportedCaller.exchange(caller) == caller;
-  const bool sameEpoch = gate.reportedEpoch.exchange(epoch) == epoch;
-  return !(sameCaller && sameEpoch);
-}
-
-// Refuses a call of another thread than the owner, with one line per export
-// and calling thread: "called on thread N<relation>thread M<rest>".
-void RefuseOnce(ExportGate& gate, const char* relation, const char* rest) {
-  const unsigned long long caller = ThreadNumber();
-  if (FirstReport(gate, caller)) {
-    Refuse(gate.name, "called on thread %llu%sthread %llu%s", caller, relation,
-           static_cast<unsigned long long>(gOwnerNumber.load()), rest);
+#if !defined(_WIN32)
+// In a forked child the one thread is the copy of the one that forked, with
+// a number of its own: it keeps the engine if the forking thread owned it.
+void AfterForkInChild() {
+  gLock.Reset();  // another thread of the parent may have held it
+  const std::uint64_t parentNumber = tThisThread;
+  if (parentNumber == 0) return;
+  platform::Platform& platform = PlatformInUse();
+  tThisThread = platform.CurrentThreadId();
+  if (gOwner.load() == parentNumber) {
+    if (gOwnerWatch != platform::kNone) platform.CloseThreadWatch(gOwnerWatch);
+    gOwnerWatch = platform.WatchCurrentThread();
+    gOwner.store(tThisThread);
   }
 }
+#endif
 
-// The owner's window, or what is left of it, still exists.
-bool WindowHeld() {
-  const EngineState::RenderWindow& renderWindow = Engine().window;
-  return renderWindow.window != platform::kNone || renderWindow.renderContext != platform::kNone;
+std::uint64_t ThisThread() {
+  if (tThisThread == 0) {
+#if !defined(_WIN32)
+    static const bool forkNoted = pthread_atfork(nullptr, nullptr, &AfterForkInChild) == 0;
+    static_cast<void>(forkNoted);
+#endif
+    tThisThread = PlatformInUse().CurrentThreadId();
+  }
+  return tThisThread;
 }
 
 // Counts the caller in as a call of the owner, if it still is the owner.
-bool EnterAsOwner(std::uintptr_t self, bool& entered) {
+bool EnterAsOwner(std::uint64_t self, bool& entered) {
   gOwnerCalls.fetch_add(1);
   if (gOwner.load() == self) {
     entered = true;
@@ -63,65 +97,119 @@ bool EnterAsOwner(std::uintptr_t self, bool& entered) {
   return false;
 }
 
+// Under the lock: the calling thread owns the engine from now on.
+void BecomeOwner(std::uint64_t self) {
+  platform::Platform& platform = PlatformInUse();
+  const platform::Handle watch = platform.WatchCurrentThread();
+  if (gOwnerWatch != platform::kNone) platform.CloseThreadWatch(gOwnerWatch);
+  gOwnerWatch = watch;
+  gOwner.store(self);
+  ++gEpoch;
+}
+
+// Under the lock: the owner has ended. Its calls in progress ended with it.
+bool OwnerHasEnded() {
+  if (gOwnerWatch == platform::kNone || !PlatformInUse().HasThreadEnded(gOwnerWatch)) return false;
+  gOwnerCalls.store(0);
+  return true;
+}
+
+// Under the lock: true for the first refusal of `caller` by this export
+// since the engine last changed hands.
+bool FirstReport(ExportGate& gate, std::uint64_t caller) {
+  if (gate.reported == nullptr) gate.reported = new std::vector<std::uint64_t>;
+  std::vector<std::uint64_t>& reported = *gate.reported;
+  if (gate.reportedEpoch != gEpoch) {
+    reported.clear();
+    gate.reportedEpoch = gEpoch;
+  }
+  if (std::find(reported.begin(), reported.end(), caller) != reported.end()) return false;
+  reported.push_back(caller);
+  return true;
+}
+
+// The owner's window, or what is left of it, still exists.
+bool WindowHeld() {
+  const EngineState::RenderWindow& renderWindow = Engine().window;
+  return renderWindow.window != platform::kNone || renderWindow.renderContext != platform::kNone;
+}
+
+// Refuses a call of another thread than the owner, with one line per export
+// and calling thread: "called on thread N<relation>thread M<rest>".
+void Report(bool first, const ExportGate& gate, std::uint64_t caller, std::uint64_t owner, const char* relation,
+            const char* rest) {
+  if (!first) return;
+  Refuse(gate.name, "called on thread %llu%sthread %llu%s", static_cast<unsigned long long>(caller), relation,
+         static_cast<unsigned long long>(owner), rest);
+}
+
 }  // namespace
 
 OwnerCall::~OwnerCall() {
   if (entered_) gOwnerCalls.fetch_sub(1);
 }
 
+std::uint64_t CallingThreadNumber() { return ThisThread(); }
+
 bool EnterCall(ExportGate& gate, OwnerCall& call) {
-  const std::uintptr_t self = ThisThread();
-  std::uintptr_t owner = gOwner.load();
-  if (owner == kNoOwner) {
-    // The first thread to call the engine owns it.
-    std::uint64_t number = ThreadNumber();
-    if (gOwner.compare_exchange_strong(owner, self)) {
-      gOwnerNumber.store(number);
-      gEpoch.fetch_add(1);
+  const std::uint64_t self = ThisThread();
+  if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
+  std::uint64_t owner = kNoOwner;
+  bool first = false;
+  {
+    Locked hold;
+    owner = gOwner.load();
+    if (owner == kNoOwner || (owner != self && OwnerHasEnded())) {
+      // The first thread to call the engine owns it; so does the first to
+      // call it after its owner has ended.
+      call.endedOwner_ = owner;
+      BecomeOwner(self);
       owner = self;
     }
+    if (owner == self && EnterAsOwner(self, call.entered_)) return true;
+    first = FirstReport(gate, self);
   }
-  if (owner == self && EnterAsOwner(self, call.entered_)) return true;
-  RefuseOnce(gate, "; the engine belongs to ",
-             ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)");
+  Report(first, gate, self, owner, "; the engine belongs to ",
+         ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)");
   return false;
 }
 
 bool ClaimEngine(ExportGate& gate, OwnerCall& call) {
-  const std::uintptr_t self = ThisThread();
-  std::uintptr_t owner = gOwner.load();
-  if (owner == self) {
-    if (EnterAsOwner(self, call.entered_)) return true;
+  const std::uint64_t self = ThisThread();
+  if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
+  std::uint64_t owner = kNoOwner;
+  bool first = false;
+  {
+    Locked hold;
     owner = gOwner.load();
-  }
-  const std::uint64_t previousNumber = gOwnerNumber.load();
-  if (gOwner.compare_exchange_strong(owner, self)) {
-    // The engine is this thread's now: the old owner's calls from here on
-    // are refused. Take it back if the old owner is inside a call, or has
-    // its window open.
-    gOwnerCalls.fetch_add(1);
-    call.entered_ = true;
-    if (gOwnerCalls.load() == 1 && (owner == kNoOwner || !WindowHeld())) {
-      gOwnerNumber.store(ThreadNumber());
-      gEpoch.fetch_add(1);
-      return true;
+    if (owner == self && EnterAsOwner(self, call.entered_)) return true;
+    if (owner == kNoOwner || OwnerHasEnded()) {
+      call.endedOwner_ = owner;
+      BecomeOwner(self);
+      return EnterAsOwner(self, call.entered_);
     }
-    gOwnerCalls.fetch_sub(1);
-    call.entered_ = false;
-    std::uintptr_t mine = self;
-    gOwner.compare_exchange_strong(mine, owner);
-    gOwnerNumber.store(previousNumber);
+    // The old owner's calls from here on wait for the lock or are refused;
+    // it keeps the engine if it is inside a call or has its window open.
+    gOwner.store(self);
+    if (gOwnerCalls.load() == 0 && !WindowHeld()) {
+      BecomeOwner(self);
+      return EnterAsOwner(self, call.entered_);
+    }
+    gOwner.store(owner);
+    first = FirstReport(gate, self);
   }
-  RefuseOnce(gate, " while ",
-             " has the engine's window open or is inside a call; that thread closes the window with cvShutdown");
+  Report(first, gate, self, owner, " while ",
+         " has the engine's window open or is inside a call; that thread closes the window with cvShutdown");
   return false;
 }
 
 void ForgetOwner() {
+  Locked hold;
+  if (gOwnerWatch != platform::kNone) PlatformInUse().CloseThreadWatch(gOwnerWatch);
+  gOwnerWatch = platform::kNone;
   gOwner.store(kNoOwner);
-  gOwnerNumber.store(0);
   gOwnerCalls.store(0);
-  gEpoch.fetch_add(1);
+  ++gEpoch;
 }
 
 }  // namespace corvane

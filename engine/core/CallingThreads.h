@@ -6,18 +6,26 @@
 // InitCorvaneEngine the first thread that calls the engine at all owns it; a
 // later InitCorvaneEngine on another thread takes the engine over, unless
 // the owner has its window open or is inside a call.
+//
+// Threads are known by the system's thread numbers. An owner that has ended
+// owns nothing: the next thread to call the engine takes it over, and its
+// call goes on (the caller of EnterCall or ClaimEngine is told, to deal with
+// what the ended thread left behind).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace corvane {
 
-// One per export: what it has already reported.
+// One per export: which calling threads it has already reported since the
+// engine last changed hands. Guarded by one lock for all exports (reporting
+// is the slow path).
 struct ExportGate {
   const char* name;
-  std::atomic<std::uint64_t> reportedCaller{0};
-  std::atomic<std::uint32_t> reportedEpoch{0};
+  std::vector<std::uint64_t>* reported = nullptr;
+  std::uint32_t reportedEpoch = 0;
 };
 
 // While it lives, the calling thread is inside a call of the owner.
@@ -28,21 +36,29 @@ class OwnerCall {
   OwnerCall& operator=(const OwnerCall&) = delete;
   ~OwnerCall();
 
+  // The number of the ended thread that this call took the engine over
+  // from, or 0.
+  std::uint64_t EndedOwner() const { return endedOwner_; }
+
  private:
   friend bool EnterCall(ExportGate& gate, OwnerCall& call);
   friend bool ClaimEngine(ExportGate& gate, OwnerCall& call);
   bool entered_ = false;
+  std::uint64_t endedOwner_ = 0;
 };
 
 // Entry of an export: true when the calling thread owns the engine (or has
-// just become its first owner); false when the call is refused, after the
-// line has been written.
+// just become its owner, the first to call or the successor of an ended
+// owner); false when the call is refused, after the line has been written.
 bool EnterCall(ExportGate& gate, OwnerCall& call);
 
 // Entry of InitCorvaneEngine: as EnterCall, but a thread other than the
 // owner takes the engine over when the owner has no window open and is not
 // inside a call.
 bool ClaimEngine(ExportGate& gate, OwnerCall& call);
+
+// The system's number of the calling thread.
+std::uint64_t CallingThreadNumber();
 
 // No owner, and every refusal may be reported again: as at load.
 void ForgetOwner();

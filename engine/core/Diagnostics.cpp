@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/EngineState.h"
@@ -39,6 +40,22 @@ void Misuse(const char* exportName, const char* format, ...) {
   va_start(args, format);
   WriteLine(exportName, "", format, args);
   va_end(args);
+}
+
+void EndProcess(const char* exportName, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s; ending the process\n", exportName, text);
+  std::fflush(stderr);
+#ifdef _WIN32
+  std::_Exit(3);
+#else
+  std::abort();
+#endif
 }
 
 void NoteIfNotStarted(const char* exportName, const char* consequence) {

@@ -17,6 +17,12 @@ void Refuse(const char* exportName, const char* format, ...) __attribute__((form
 // and what to do>\n" to standard error. The call's result stays as it is.
 void Misuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// What the engine cannot go on from (memory that cannot be had, an exception
+// that reached an export): writes "<export>: <text>; ending the process\n"
+// to standard error and ends the process, with exit code 3 on Windows (what
+// abort gives there, without the C runtime's own box), with abort elsewhere.
+[[noreturn]] void EndProcess(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // For the window and drawing exports: before the first InitCorvaneEngine
 // there is no window, and the call says so once per export,
 // "<export>: called before InitCorvaneEngine: <consequence>; call

@@ -1,14 +1,33 @@
 // The 24 exported functions. Each one hands over to the subsystem that owns
 // it; nothing else of the engine is visible outside the library.
 //
-// Every export but the do-nothing cvCreateBox first checks its thread
-// (core/CallingThreads.h); a call made on a thread that does not own the
-// engine returns the value written in its refusal, which is the function's
-// own result for a refusal (0, or -1 for a spawn) or, where its result is
-// always 1, that 1; InitCorvaneEngine and cvShutdown return 0, and
-// cvIsShutdown 1, so that a loop on that thread waiting for the end ends.
+// Every export but the do-nothing cvCreateBox goes through one gate
+// (OnOwnerThread, or OnClaimingThread for InitCorvaneEngine):
+// - the thread check (core/CallingThreads.h): a call made on a thread that
+//   does not own the engine returns the value written in its refusal, which
+//   is the function's own result for a refusal (0, or -1 for a spawn) or,
+//   where its result is always 1, that 1; InitCorvaneEngine and cvShutdown
+//   return 0, and cvIsShutdown 1, so that a loop on that thread waiting for
+//   the end ends. The first call after the owner thread has ended releases
+//   what it left of its window (window::ShutDownAfterEndedOwner);
+// - the engine's floating-point environment for the length of the call, the
+//   host's given back on return (core/FloatingPointState.h);
+// - no exception leaves the library: memory that the C++ runtime cannot get
+//   (the physics library's own new, the standard containers) ends the
+//   process with one line naming the export, as the physics library's
+//   allocator does.
+// New exports take the same gate.
+#include <exception>
+#include <new>
+
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+#include <cxxabi.h>
+#endif
+
 #include "CorvaneEngine.h"
 #include "core/CallingThreads.h"
+#include "core/Diagnostics.h"
+#include "core/FloatingPointState.h"
 #include "draw/SceneDrawing.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
@@ -18,13 +37,43 @@ using namespace corvane;
 
 namespace {
 
-// Does an export's work when the calling thread owns the engine; otherwise
-// returns the export's refusal value (the refusal has been reported).
+// How a call comes in: EnterCall, or ClaimEngine for the call that may take
+// the engine over.
+using Entry = bool (*)(ExportGate&, OwnerCall&);
+
+// Does an export's work when the calling thread owns the engine (`entry`
+// says), inside the floating-point environment and the exception barrier;
+// otherwise returns the export's refusal value (the refusal has been
+// reported).
+template <typename Work>
+int32_t Gate(ExportGate& gate, Entry entry, int32_t refused, Work work) {
+  HostFloatingPoint floatingPoint;
+  try {
+    OwnerCall call;
+    if (!entry(gate, call)) return refused;
+    if (call.EndedOwner() != 0) window::ShutDownAfterEndedOwner(gate.name, call.EndedOwner(), CallingThreadNumber());
+    return work();
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+  } catch (abi::__forced_unwind&) {
+    throw;  // the thread is being cancelled: it must go on ending
+#endif
+  } catch (const std::bad_alloc&) {
+    EndProcess(gate.name, "out of memory");
+  } catch (const std::exception& error) {
+    EndProcess(gate.name, "unexpected error: %s", error.what());
+  } catch (...) {
+    EndProcess(gate.name, "unexpected error");
+  }
+}
+
 template <typename Work>
 int32_t OnOwnerThread(ExportGate& gate, int32_t refused, Work work) {
-  OwnerCall call;
-  if (!EnterCall(gate, call)) return refused;
-  return work();
+  return Gate(gate, &EnterCall, refused, work);
+}
+
+template <typename Work>
+int32_t OnClaimingThread(ExportGate& gate, int32_t refused, Work work) {
+  return Gate(gate, &ClaimEngine, refused, work);
 }
 
 }  // namespace
@@ -33,9 +82,7 @@ extern "C" {
 
 CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void) {
   static ExportGate gate{"InitCorvaneEngine"};
-  OwnerCall call;
-  if (!ClaimEngine(gate, call)) return 0;
-  return window::InitEngine();
+  return OnClaimingThread(gate, 0, [] { return window::InitEngine(); });
 }
 CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x) {
   static ExportGate gate{"cvSetObjPosx"};

@@ -29,9 +29,8 @@ const dSurfaceParameters kContactSurface = MakeContactSurface();
 // process with one line saying so, where ODE would go on with a null
 // pointer and crash somewhere inside itself.
 [[noreturn]] void OutOfMemory(dsizeint size) {
-  Misuse(Engine().physics.callingExport,
-         "out of memory: the physics library could not get %.0f bytes; ending the process", static_cast<double>(size));
-  std::abort();
+  EndProcess(Engine().physics.callingExport, "out of memory: the physics library could not get %.0f bytes",
+             static_cast<double>(size));
 }
 void* OdeAlloc(dsizeint size) {
   void* block = std::malloc(size);

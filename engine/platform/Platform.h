@@ -216,6 +216,16 @@ class Platform {
   // The calling thread's number as the system shows it (debuggers, process
   // listings, Python's threading.get_native_id()). Any thread may call it.
   virtual std::uint64_t CurrentThreadId() = 0;
+
+  // A watch on the calling thread: tells from any thread whether it has
+  // ended, and keeps its number from going to a new thread while it is
+  // open. Non-zero; closed with CloseThreadWatch.
+  virtual Handle WatchCurrentThread() = 0;
+  // True once the watched thread has ended (returned from its start
+  // routine or exited), or when it belongs to another process (a forked
+  // child looking at its parent's threads).
+  virtual bool HasThreadEnded(Handle watch) = 0;
+  virtual void CloseThreadWatch(Handle watch) = 0;
 };
 
 // Makes the SDL2 backend.

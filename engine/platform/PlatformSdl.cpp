@@ -77,6 +77,7 @@
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlBoxProcess.h"
+#include "platform/ThreadWatch.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
 
@@ -659,6 +660,9 @@ class SdlPlatform final : public Platform {
   }
 
   std::uint64_t CurrentThreadId() override { return static_cast<std::uint64_t>(gettid()); }
+  Handle WatchCurrentThread() override { return WatchCurrentSystemThread(); }
+  bool HasThreadEnded(Handle watch) override { return HasSystemThreadEnded(watch); }
+  void CloseThreadWatch(Handle watch) override { CloseSystemThreadWatch(watch); }
 
  private:
   static Uint32 BoxIconFlags(std::uint32_t type) {

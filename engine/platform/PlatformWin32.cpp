@@ -16,6 +16,7 @@
 // included first: windows.h defines its message and key names as macros.
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
+#include "platform/ThreadWatch.h"
 
 #include "platform/WindowsHeader.h"
 
@@ -255,6 +256,10 @@ class Win32Platform final : public Platform {
   std::uint32_t GetTickCount() override { return ::GetTickCount(); }
 
   std::uint64_t CurrentThreadId() override { return ::GetCurrentThreadId(); }
+
+  Handle WatchCurrentThread() override { return WatchCurrentSystemThread(); }
+  bool HasThreadEnded(Handle watch) override { return HasSystemThreadEnded(watch); }
+  void CloseThreadWatch(Handle watch) override { CloseSystemThreadWatch(watch); }
 
  private:
   MSG Rebuilt(const Message& message) const {

@@ -202,6 +202,25 @@ std::int32_t Shutdown() {
   return code;
 }
 
+void ShutDownAfterEndedOwner(const char* exportName, std::uint64_t endedOwner, std::uint64_t newOwner) {
+  EngineState& state = Engine();
+  const auto ended = static_cast<unsigned long long>(endedOwner);
+  const auto now = static_cast<unsigned long long>(newOwner);
+  if (state.window.window == kNone && state.window.renderContext == kNone) {
+    Misuse(exportName, "thread %llu, which owned the engine, has ended; the engine belongs to this thread, %llu, now",
+           ended, now);
+    return;
+  }
+  CloseRenderWindow(Teardown::kLeftBehind);
+  state.frame.quitFlag = 1;
+  state.frame.shutdownFlag = 1;
+  Misuse(exportName,
+         "thread %llu, which owned the engine, has ended with its window open; the window is closed and the engine "
+         "shut down (cvIsShutdown returns 1); the engine belongs to this thread, %llu, now: InitCorvaneEngine opens "
+         "a new window",
+         ended, now);
+}
+
 namespace {
 
 // What a camera call before InitCorvaneEngine comes to.

@@ -25,6 +25,10 @@ std::int32_t BeginScene();
 std::int32_t Render();
 std::int32_t IsShutdown();
 std::int32_t Shutdown();
+// For the first call after the engine's owner thread `endedOwner` ended:
+// what that thread left of its window is released without boxes, the
+// engine is shut down as after a quit, and one line says so.
+void ShutDownAfterEndedOwner(const char* exportName, std::uint64_t endedOwner, std::uint64_t newOwner);
 std::int32_t SetCameraPos(float x, float y, float z);
 std::int32_t SetCameraLookAt(float x, float y, float z);
 std::int32_t IncCameraPos(float dx, float dy, float dz);

@@ -142,12 +142,15 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   return 1;
 }
 
-void CloseRenderWindow() {
+void CloseRenderWindow(Teardown teardown) {
   EngineState& state = Engine();
   if (state.frame.shutdownFlag != 0) return;
 
   EngineState::RenderWindow& renderWindow = state.window;
   Platform& platform = PlatformInUse();
+  const auto failed = [teardown](bool ok, const char* text) {
+    if (!ok && teardown == Teardown::kOwnWindow) ShowShutdownError(text);
+  };
 
   if (renderWindow.fullscreenMode) {
     platform.ChangeDisplaySettings(nullptr, 0);
@@ -155,24 +158,23 @@ void CloseRenderWindow() {
   }
 
   if (renderWindow.renderContext != kNone) {
-    if (!platform.MakeCurrent(kNone, kNone)) ShowShutdownError("Release Of DC And RC Failed.");
-    if (!platform.DeleteGlContext(renderWindow.renderContext)) ShowShutdownError("Release Rendering Context Failed.");
+    failed(platform.MakeCurrent(kNone, kNone), "Release Of DC And RC Failed.");
+    failed(platform.DeleteGlContext(renderWindow.renderContext), "Release Rendering Context Failed.");
     renderWindow.renderContext = kNone;
     draw::ForgetSphereList();
   }
 
   if (renderWindow.deviceContext != kNone) {
-    if (platform.ReleaseDC(renderWindow.window, renderWindow.deviceContext) != 1)
-      ShowShutdownError("Release Device Context Failed.");
+    failed(platform.ReleaseDC(renderWindow.window, renderWindow.deviceContext) == 1, "Release Device Context Failed.");
     renderWindow.deviceContext = kNone;
   }
 
   if (renderWindow.window != kNone) {
-    if (!platform.DestroyWindow(renderWindow.window)) ShowShutdownError("Could Not Release hWnd.");
+    failed(platform.DestroyWindow(renderWindow.window), "Could Not Release hWnd.");
     renderWindow.window = kNone;
   }
 
-  if (!platform.UnregisterClass(kClassName, renderWindow.instance)) ShowShutdownError("Could Not Unregister Class.");
+  failed(platform.UnregisterClass(kClassName, renderWindow.instance), "Could Not Unregister Class.");
 }
 
 std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -10,7 +10,11 @@
 namespace corvane::window {
 
 std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen);
-void CloseRenderWindow();
+// Releases the window and its contexts. Each step that fails shows its
+// "SHUTDOWN ERROR" box, unless the window is only what an ended thread left
+// behind (kLeftBehind), whose parts may have gone with that thread already.
+enum class Teardown { kOwnWindow, kLeftBehind };
+void CloseRenderWindow(Teardown teardown = Teardown::kOwnWindow);
 std::intptr_t RenderWindowProc(platform::Handle window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam);
 void ResizeView(int width, int height);

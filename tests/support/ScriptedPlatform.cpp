@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "platform/ThreadWatch.h"
+
 namespace corvane::testing {
 
 using namespace platform;
@@ -238,5 +240,9 @@ std::uint64_t ScriptedPlatform::CurrentThreadId() {
   return static_cast<std::uint64_t>(gettid());
 #endif
 }
+
+Handle ScriptedPlatform::WatchCurrentThread() { return WatchCurrentSystemThread(); }
+bool ScriptedPlatform::HasThreadEnded(Handle watch) { return HasSystemThreadEnded(watch); }
+void ScriptedPlatform::CloseThreadWatch(Handle watch) { CloseSystemThreadWatch(watch); }
 
 }  // namespace corvane::testing

@@ -95,6 +95,10 @@ class ScriptedPlatform : public platform::Platform {
   std::uint32_t GetTickCount() override;
   // The system's number of the calling thread; not recorded as a call.
   std::uint64_t CurrentThreadId() override;
+  // Real watches of the system's threads; not recorded as calls.
+  platform::Handle WatchCurrentThread() override;
+  bool HasThreadEnded(platform::Handle watch) override;
+  void CloseThreadWatch(platform::Handle watch) override;
 
   // The last pixel-format request and display mode seen.
   platform::PixelFormatRequest lastPixelFormat;

@@ -4,6 +4,7 @@
 // another by InitCorvaneEngine.
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
@@ -12,46 +13,14 @@
 
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
+#include "EveryExport.h"
 
 namespace corvane::testing {
 namespace {
 
 using namespace platform;
 
-struct ForeignCall {
-  const char* name;
-  std::function<int()> call;
-  int refused;  // the result of the refused call
-};
-
-// Every export but the do-nothing cvCreateBox, with its result when refused.
-std::vector<ForeignCall> EveryGuardedCall() {
-  return {
-      {"InitCorvaneEngine", [] { return InitCorvaneEngine(); }, 0},
-      {"cvSetObjPosx", [] { return cvSetObjPosx(1.0f); }, 1},
-      {"cvInitPhysics", [] { return cvInitPhysics(); }, 1},
-      {"cvCreateGround", [] { return cvCreateGround(); }, 1},
-      {"cvSetDensity", [] { return cvSetDensity(2.0f); }, 0},
-      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
-      {"cvSetObjRot", [] { return cvSetObjRot(0.0f, 0.0f, 1.0f, 0.5f); }, 0},
-      {"cvSetObjSize", [] { return cvSetObjSize(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvCreateObjEx", [] { return cvCreateObjEx(CV_SHAPE_BOX); }, -1},
-      {"cvCreateObj", [] { return cvCreateObj(CV_SHAPE_SPHERE, 0, 0, 5, 0, 0, 1, 0, 1, 1, 1); }, -1},
-      {"cvAddForce", [] { return cvAddForce(0, 0.0f, 0.0f, 100.0f); }, 0},
-      {"cvAddForcex", [] { return cvAddForcex(7, 0.0f, 0.0f, 100.0f); }, 0},
-      {"cvSimulationStep", [] { return cvSimulationStep(0); }, 0},
-      {"cvIsShutdown", [] { return cvIsShutdown(); }, 1},
-      {"cvBeginScene", [] { return cvBeginScene(); }, 1},
-      {"cvDrawGround", [] { return cvDrawGround(); }, 0},
-      {"cvDrawObjs", [] { return cvDrawObjs(); }, 1},
-      {"cvDSetColor", [] { return cvDSetColor(1.0f, 0.0f, 0.0f); }, 0},
-      {"cvRender", [] { return cvRender(); }, 0},
-      {"cvSetCameraPos", [] { return cvSetCameraPos(5.0f, 5.0f, 5.0f); }, 0},
-      {"cvSetCameraLookAt", [] { return cvSetCameraLookAt(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvIncCameraPos", [] { return cvIncCameraPos(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvShutdown", [] { return cvShutdown(); }, 0},
-  };
-}
+using ForeignCall = ExportCall;
 
 std::string Number(pid_t thread) { return std::to_string(static_cast<long long>(thread)); }
 
@@ -202,18 +171,23 @@ TEST_F(CallingThreads, InitOnASecondThreadThenFramesOnTheFirst) {
             std::string::npos)
       << written;
 
-  // Once the second thread has closed its window, the first takes the engine
-  // over with its own InitCorvaneEngine, and its frames run.
+  // Once the second thread has closed its window and ended, the first takes
+  // the engine over with its own InitCorvaneEngine, and its frames run.
   close.set_value();
   EXPECT_EQ(closed.get_future().get(), 0);
   other.join();
   EXPECT_EQ(Engine().window.window, kNone);
-  StdoutOf([&] {
-    ASSERT_EQ(InitCorvaneEngine(), 1);
-    EXPECT_EQ(cvIsShutdown(), 0);
-    EXPECT_EQ(cvInitPhysics(), 1);
-    Frame();
+  written = StderrOf([&] {
+    StdoutOf([&] {
+      ASSERT_EQ(InitCorvaneEngine(), 1);
+      EXPECT_EQ(cvIsShutdown(), 0);
+      EXPECT_EQ(cvInitPhysics(), 1);
+      Frame();
+    });
   });
+  EXPECT_EQ(written, "InitCorvaneEngine: thread " + Number(second) +
+                         ", which owned the engine, has ended; the engine belongs to this thread, " + Number(first) +
+                         ", now\n");
   EXPECT_EQ(os.swaps, before.swaps + 1);
 }
 
@@ -226,20 +200,136 @@ TEST_F(CallingThreads, AThreadWithoutAWindowHandsTheEngineToTheOneThatOpensIt) {
   const pid_t first = gettid();
   int opened = 0;
   int spawned = 0;
-  const pid_t second = OnOtherThread([&] {
+  std::promise<void> checked;
+  std::promise<void> took;
+  pid_t second = 0;
+  std::thread other([&] {
+    second = gettid();
     StdoutOf([&] {
       opened = InitCorvaneEngine();
       spawned = cvCreateObj(CV_SHAPE_BOX, 0, 0, 0.5f, 0, 0, 1, 0, 1, 1, 1);
       cvShutdown();
     });
+    took.set_value();
+    checked.get_future().wait();
   });
+  took.get_future().wait();
   EXPECT_EQ(opened, 1) << "no window was open: the engine changes hands";
   EXPECT_EQ(spawned, 0);
-  // The first thread is refused from now on.
-  const std::string written = StderrOf([] { EXPECT_EQ(cvSimulationStep(0), 0); });
+  // The first thread is refused while the second lives.
+  std::string written = StderrOf([] { EXPECT_EQ(cvSimulationStep(0), 0); });
   EXPECT_EQ(written, "cvSimulationStep: refused: called on thread " + Number(first) +
                          "; the engine belongs to thread " + Number(second) +
                          ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)\n");
+  checked.set_value();
+  other.join();
+  // Once it has ended, the first thread's next call takes the engine back.
+  written = StderrOf([] { EXPECT_EQ(cvSimulationStep(0), 1); });
+  EXPECT_EQ(written, "cvSimulationStep: thread " + Number(second) +
+                         ", which owned the engine, has ended; the engine belongs to this thread, " + Number(first) +
+                         ", now\n");
+}
+
+// A thread that opens the window and ends without closing it (on Windows the
+// window dies with its thread): the next call, from whichever thread, says
+// so in one line, releases what is left without boxes and finds the engine
+// shut down; InitCorvaneEngine on that thread then opens a new window. Many
+// threads in a row, each new one made where the ended one's storage was:
+// none of them is taken for its predecessor.
+TEST_F(CallingThreads, AnOwnerThatEndsWithItsWindowOpenLeavesTheEngineToTheNextCaller) {
+  constexpr int kThreads = 12;
+  pid_t ended = 0;
+  for (int round = 0; round < kThreads; ++round) {
+    int opened = 0;
+    std::string said;
+    const std::size_t boxesBefore = os.boxes.size();
+    const int swapsBefore = os.swaps;
+    const pid_t next = OnOtherThread([&] {
+      said = StderrOf([&] {
+        StdoutOf([&] {
+          // The first call of the new thread finds the previous one ended.
+          if (round > 0) {
+            EXPECT_EQ(cvIsShutdown(), 1) << "round " << round;
+          }
+          opened = InitCorvaneEngine();
+          cvInitPhysics();
+          Frame();
+        });
+      });
+    });
+    EXPECT_EQ(opened, 1) << "round " << round;
+    EXPECT_EQ(os.swaps, swapsBefore + 1) << "round " << round;
+    EXPECT_EQ(os.boxes.size(), boxesBefore + 1) << "only the fullscreen question, no SHUTDOWN ERROR box";
+    if (round > 0) {
+      EXPECT_EQ(said, "cvIsShutdown: thread " + Number(ended) +
+                          ", which owned the engine, has ended with its window open; the window is closed and the "
+                          "engine shut down (cvIsShutdown returns 1); the engine belongs to this thread, " +
+                          Number(next) + ", now: InitCorvaneEngine opens a new window\n")
+          << "round " << round;
+    }
+    ASSERT_NE(Engine().window.window, kNone);
+    ended = next;
+  }
+  // The main thread, too: its first call says it, and the engine is its own.
+  std::string said = StderrOf([&] {
+    StdoutOf([&] {
+      EXPECT_EQ(cvSetObjPos(4.0f, 5.0f, 6.0f), 1);
+      EXPECT_EQ(cvIsShutdown(), 1);
+      EXPECT_EQ(InitCorvaneEngine(), 1);
+      Frame();
+      EXPECT_EQ(cvShutdown(), 0);
+    });
+  });
+  EXPECT_EQ(said.rfind("cvSetObjPos: thread " + Number(ended) + ", which owned the engine, has ended with its window open", 0),
+            0u)
+      << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+  EXPECT_EQ(Engine().window.window, kNone);
+}
+
+// One refusal line per export and calling thread, however many threads call
+// at once and however their calls interleave.
+TEST_F(CallingThreads, ManyThreadsCallingAtOnceGetOneLineEachPerExport) {
+  StdoutOf([] {
+    ASSERT_EQ(InitCorvaneEngine(), 1);
+    cvInitPhysics();
+  });
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20;
+  // The threads take turns, round by round, so that every export sees its
+  // callers change at every call.
+  std::atomic<int> turn{0};
+  std::vector<pid_t> numbers(kThreads);
+  const std::string written = StderrOf([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        numbers[t] = gettid();
+        for (int round = 0; round < kRounds; ++round) {
+          while (turn.load() != round * kThreads + t) std::this_thread::yield();
+          cvSetObjPos(1.0f, 2.0f, 3.0f);
+          cvCreateObjEx(CV_SHAPE_BOX);
+          cvSimulationStep(0);
+          turn.fetch_add(1);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  });
+  std::size_t lines = 0;
+  for (char c : written) lines += c == '\n';
+  EXPECT_EQ(lines, 3u * kThreads) << written;
+  for (pid_t number : numbers) {
+    for (const char* name : {"cvSetObjPos", "cvCreateObjEx", "cvSimulationStep"}) {
+      const std::string line = std::string(name) + ": refused: called on thread " + Number(number) + ";";
+      const std::size_t at = written.find(line);
+      EXPECT_NE(at, std::string::npos) << line;
+      if (at != std::string::npos) {
+        EXPECT_EQ(written.find(line, at + 1), std::string::npos) << "twice: " << line;
+      }
+    }
+  }
+  StdoutOf([] { cvShutdown(); });
 }
 
 }  // namespace
