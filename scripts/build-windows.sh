@@ -43,7 +43,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 
-packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 cmake ninja-build dpkg-dev)
+packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev cmake ninja-build dpkg-dev)
 if [ "$with_tests" = ON ]; then
   packages+=(googletest)
 fi

@@ -12,10 +12,11 @@ set -euo pipefail
 
 set_name="${1:-all}"
 
-# The engine (ODE, SDL2, GL with Mesa's EGL for drawing offscreen) and CV01 (FLTK).
+# The engine (ODE, SDL2, GL with Mesa's EGL for drawing offscreen, libpng for
+# its PNG files) and CV01 (FLTK).
 demo_packages=(
   build-essential cmake pkg-config
-  libode-dev libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
+  libode-dev libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libpng-dev
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
 )

@@ -7,6 +7,7 @@ set(CORVANE_UNIT_TEST_SOURCES
   RefusalTests.cpp
   MisuseTests.cpp
   RenderWindowTests.cpp
-  FrameCycleTests.cpp)
+  FrameCycleTests.cpp
+  ReadBackTests.cpp)
 set(CORVANE_UNIT_THREAD_TEST_SOURCES
   CallingThreadTests.cpp)
