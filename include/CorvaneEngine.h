@@ -253,6 +253,15 @@ CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
 /* 35. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z);
 
+/* ---- Extensions: refusals -------------------------------------------------- */
+/* Each refusal line on standard error is also kept for the thread that made the call, so that a binding can turn it
+ * into its own error (Python's corvane.Refused). These two may be called on any thread, and refuse nothing. */
+/* 36. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1). */
+CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void);
+
+/* 37. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
+CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

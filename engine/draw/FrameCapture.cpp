@@ -124,7 +124,7 @@ std::int32_t SaveFrame(const char* path) {
   if (!ReadBackBuffer("cvSaveFrame", size, pixels.data())) return 0;
   std::string problem;
   if (!WritePngFile(path, pixels.data(), size.width, size.height, problem)) {
-    Misuse("cvSaveFrame", "cannot write \"%s\": %s; nothing was saved (result 0)", path, problem.c_str());
+    Refuse("cvSaveFrame", "cannot write \"%s\": %s", path, problem.c_str());
     return 0;
   }
   return 1;

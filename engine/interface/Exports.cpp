@@ -9,7 +9,12 @@
 // always 1, that 1; InitCorvaneEngine and cvShutdown return 0, and
 // cvIsShutdown 1, so that a loop on that thread waiting for the end ends.
 #include "CorvaneEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "core/CallingThreads.h"
+#include "core/Diagnostics.h"
 #include "draw/FrameCapture.h"
 #include "draw/SceneDrawing.h"
 #include "physics/ObjectQueries.h"
@@ -183,6 +188,20 @@ CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path) {
 CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z) {
   static ExportGate gate{"cvSetCameraUp"};
   return OnOwnerThread(gate, 0, [&] { return window::SetCameraUp(x, y, z); });
+}
+
+
+// Any thread may ask for its own refusals; they take no gate.
+CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void) { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
+CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity) {
+  const char* line = LastRefusal();
+  const std::size_t length = std::strlen(line);
+  if (text != nullptr && capacity > 0) {
+    const std::size_t copied = std::min(length, static_cast<std::size_t>(capacity) - 1);
+    std::memcpy(text, line, copied);
+    text[copied] = '\0';
+  }
+  return static_cast<int32_t>(length);
 }
 
 }  // extern "C"

@@ -123,7 +123,7 @@ TEST_F(FrameCapture, OutsideAFrameOrWithoutRoomNothingIsWritten) {
        "cvReadFrame: refused: capacity 921599 bytes is below the 921600 bytes of the 640x480 frame"},
       {"negative", [] { return cvReadFrame(buffer.data(), -1); }, "cvReadFrame: refused: capacity -1 bytes"},
       {"a folder that is not there", [&] { return cvSaveFrame(unwritable.c_str()); },
-       "cvSaveFrame: cannot write \""},
+       "cvSaveFrame: refused: cannot write \""},
   };
   const std::vector<FrameRefusal> outOfFrame = {
       {"read after cvRender", [] { return cvReadFrame(buffer.data(), kBytes); },

@@ -50,14 +50,14 @@ def header_functions():
     of the public header, by ordinal (the header groups them by use)."""
     with open(HEADER) as header:
         text = header.read()
-    pattern = re.compile(r"/\* (\d+)\. (.*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
+    pattern = re.compile(r"/\* (\d+)\. ([^\n]*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
     functions = []
     for ordinal, comment, name, args in pattern.findall(text):
         arguments = []
         if args.strip() != "void":
             for arg in args.split(","):
-                ctype, arg_name = arg.split()
-                arguments.append((ctype, arg_name))
+                *ctype, arg_name = arg.split()
+                arguments.append((" ".join(ctype), arg_name))
         functions.append((int(ordinal), name, arguments, " ".join(comment.split())))
     return sorted(functions)
 
@@ -68,12 +68,15 @@ def snake_case(c_name):
 
 
 class BindingMatchesHeader(unittest.TestCase):
-    CTYPES = {"int32_t": INT32, "float": FLOAT}
+    CTYPES = {"int32_t": INT32, "float": FLOAT, "float*": ctypes.POINTER(ctypes.c_float),
+              "uint8_t*": ctypes.POINTER(ctypes.c_uint8), "CvObjRecord*": ctypes.POINTER(corvane.CvObjRecord),
+              "char*": ctypes.POINTER(ctypes.c_char), "const char*": ctypes.c_char_p}
 
     def test_every_function_of_the_header_in_order_with_its_arguments(self):
         functions = header_functions()
-        self.assertEqual(len(functions), 24, "the header parse found a different number of functions")
-        self.assertEqual([f[0] for f in functions], list(range(1, 25)), "ordinals 1 to 24, each once")
+        self.assertGreater(len(functions), 24, "the header parse found no extensions")
+        self.assertEqual([f[0] for f in functions], list(range(1, len(functions) + 1)),
+                         "ordinals 1 to the last, each once")
         self.assertEqual([e.name for e in EXPORTS], [f[1] for f in functions])
         for export, (ordinal, name, arguments, comment) in zip(EXPORTS, functions):
             with self.subTest(name):
@@ -82,19 +85,26 @@ class BindingMatchesHeader(unittest.TestCase):
                                  [(n, self.CTYPES[t]) for t, n in arguments])
                 self.assertEqual(export.doc, comment)
                 self.assertEqual(export.python_name, snake_case(name))
+                # The 24 first, then the extensions, each marked as one.
+                self.assertEqual(export.extension, ordinal > 24)
+                self.assertEqual(comment.startswith("Extension. "), ordinal > 24)
 
     def test_bound_functions_carry_the_declared_types_and_names(self):
         engine = corvane.Engine(LIBRARY)
+        buffers = ("float*", "uint8_t*", "CvObjRecord*", "char*")
         for ordinal, name, arguments, _ in header_functions():
             with self.subTest(name):
                 c_function = getattr(engine, name)
                 self.assertEqual(c_function.argtypes, [self.CTYPES[t] for t, _ in arguments])
                 self.assertIs(c_function.restype, ctypes.c_int32)
+                self.assertEqual(list(c_function.__signature__.parameters), [n for _, n in arguments])
                 python_function = getattr(engine, snake_case(name))
-                self.assertEqual(list(python_function.__signature__.parameters), [n for _, n in arguments])
+                # The Python name makes the buffers (and their capacities) itself.
+                self.assertEqual(list(python_function.__signature__.parameters),
+                                 [n for t, n in arguments if t not in buffers and n != "capacity"])
         with self.assertRaises(TypeError):
             engine.set_obj_pos(1.0, 2.0)  # a missing argument never reaches the engine
-        with self.assertRaises(ctypes.ArgumentError):
+        with self.assertRaises(TypeError):
             engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
 
 
@@ -108,17 +118,21 @@ class BindingMatchesHeader(unittest.TestCase):
         # 2**32 + 1 would spawn a sphere.
         engine = corvane.Engine(LIBRARY)
         cases = [
-            ("add_force(2**40)", lambda: engine.add_force(2**40, 1, 0, 0), ValueError, "index 1099511627776"),
-            ("add_force(-1)", lambda: engine.add_force(-1, 1, 0, 0), ValueError, "index -1 is outside 0..9999"),
+            ("add_force(2**40)", lambda: engine.add_force(2**40, 1, 0, 0), ValueError,
+             "add_force() argument 'index': 1099511627776 does not fit"),
+            ("add_force(-1)", lambda: engine.add_force(-1, 1, 0, 0), ValueError,
+             "add_force() argument 'index': -1 is outside 0..9999"),
             ("add_force(10000)", lambda: engine.add_force(index=10000, fx=1, fy=0, fz=0), ValueError,
-             "index 10000 is outside 0..9999"),
-            ("module add_force(2**32)", lambda: corvane.add_force(2**32, 1, 0, 0), ValueError, "index 4294967296"),
+             "add_force() argument 'index': 10000 is outside 0..9999"),
+            ("module add_force(2**32)", lambda: corvane.add_force(2**32, 1, 0, 0), ValueError,
+             "add_force() argument 'index': 4294967296"),
             ("create_obj_ex(2**32 + 1)", lambda: engine.create_obj_ex(2**32 + 1), ValueError,
-             "shape 4294967297 does not fit in a 32-bit integer"),
-            ("add_forcex(2**31)", lambda: engine.add_forcex(2**31, 1, 0, 0), ValueError, "ignored 2147483648"),
-            ("cvAddForce(2**40)", lambda: engine.cvAddForce(2**40, 1, 0, 0), ctypes.ArgumentError,
-             "1099511627776 does not fit in a 32-bit integer"),
-            ("cvCreateObjEx(-2**31 - 1)", lambda: engine.cvCreateObjEx(-2**31 - 1), ctypes.ArgumentError,
+             "create_obj_ex() argument 'shape': 4294967297 does not fit in a 32-bit integer"),
+            ("add_forcex(2**31)", lambda: engine.add_forcex(2**31, 1, 0, 0), ValueError,
+             "add_forcex() argument 'ignored': 2147483648"),
+            ("cvAddForce(2**40)", lambda: engine.cvAddForce(2**40, 1, 0, 0), ValueError,
+             "cvAddForce() argument 'index': 1099511627776 does not fit in a 32-bit integer"),
+            ("cvCreateObjEx(-2**31 - 1)", lambda: engine.cvCreateObjEx(-2**31 - 1), ValueError,
              "does not fit in a 32-bit integer"),
         ]
         corvane.load(LIBRARY)

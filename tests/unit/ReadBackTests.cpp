@@ -309,5 +309,36 @@ TEST_F(ReadBack, ASetUpVectorAlongTheViewIsNamedOnce) {
   EXPECT_EQ(StderrOf([] { cvSetCameraUp(0, 0, 1); }), "");
 }
 
+TEST_F(ReadBack, EachRefusalIsKeptWithItsLine) {
+  const int before = cvGetRefusalCount();
+  std::string err = StderrOf([] { EXPECT_EQ(cvGetObjShape(12345), CV_REFUSED_QUERY); });
+  EXPECT_EQ(cvGetRefusalCount(), before + 1);
+  char line[256];
+  const int length = cvGetLastRefusal(line, sizeof line);
+  EXPECT_EQ(std::string(line) + "\n", err);
+  EXPECT_EQ(length, int(std::strlen(line)));
+  // Cut to the room given, always ended; nothing written without room.
+  char small[8];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(cvGetLastRefusal(small, 5), length);
+  EXPECT_EQ(std::string(small), "cvGe");
+  EXPECT_EQ(small[5], 'x');
+  EXPECT_EQ(cvGetLastRefusal(nullptr, 100), length);
+  small[0] = 'x';
+  EXPECT_EQ(cvGetLastRefusal(small, 0), length);
+  EXPECT_EQ(small[0], 'x');
+  // Accepted calls, and lines that are not refusals, leave both alone.
+  err = StderrOf([&] {
+    StdoutOf([] {
+      cvCreateObj(CV_SHAPE_BOX, 0, 0, 5, 0, 0, 1, 0, 1, 1, 1);
+      cvAddForce(7, 1, 0, 0);  // an empty slot: said, not refused
+    });
+  });
+  EXPECT_NE(err, "");
+  EXPECT_EQ(cvGetRefusalCount(), before + 1);
+  cvGetLastRefusal(small, sizeof small);
+  EXPECT_EQ(std::string(small), "cvGetOb");
+}
+
 }  // namespace
 }  // namespace corvane::testing
