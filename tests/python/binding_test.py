@@ -7,6 +7,7 @@ Scenarios that call the engine run in child processes (the engine is one per
 process, and the library search is fixed at process start)."""
 import argparse
 import ctypes
+import hashlib
 import ctypes.util
 import json
 import math
@@ -182,6 +183,104 @@ class RealEngine(unittest.TestCase):
         self.assertEqual(results, {"init": 1, "slot": 0, "camera": [1, 1], "frames": [[0, 1, 1]] * 5,
                                    "shutdown flag": 1})
         self.assertEqual(out.count("CreateObject Type1"), 1)
+
+
+class PythonErrors(unittest.TestCase):
+    """Mistakes caught in the Python layer name the function and the
+    parameter; ctypes.ArgumentError never reaches the caller; refusals of
+    the engine raise corvane.Refused with its line when asked to."""
+
+    def test_wrong_keywords_and_types_name_the_function_and_parameter(self):
+        engine = corvane.Engine(LIBRARY)
+        cases = [
+            ("unknown keyword", lambda: engine.set_obj_pos(x=1, y=2, zz=3), TypeError,
+             "set_obj_pos() got an unexpected keyword argument 'zz' (its parameters are x, y, z)"),
+            ("missing argument", lambda: engine.set_obj_pos(1, 2), TypeError,
+             "set_obj_pos(): missing a required argument: 'z' (its parameters are x, y, z)"),
+            ("too many", lambda: engine.create_obj_ex(0, 1), TypeError, "create_obj_ex(): too many positional"),
+            ("no arguments taken", lambda: engine.init_physics(1), TypeError, "(its parameters are none)"),
+            ("bool as int", lambda: engine.create_obj_ex(True), TypeError,
+             "create_obj_ex() argument 'shape' must be an int (32-bit integer), not bool"),
+            ("float as int", lambda: engine.add_force(0.5, 1, 0, 0), TypeError,
+             "add_force() argument 'index' must be an int (32-bit integer), not float"),
+            ("str as float", lambda: engine.set_density("0.5"), TypeError,
+             "set_density() argument 'density' must be a float (or int), not str"),
+            ("None as float", lambda: engine.set_obj_size(1, None, 1), TypeError,
+             "set_obj_size() argument 'sy' must be a float (or int), not NoneType"),
+            ("bool as float", lambda: engine.set_camera_up(0, 0, True), TypeError,
+             "set_camera_up() argument 'z' must be a float (or int), not bool"),
+            ("int as path", lambda: engine.save_frame(7), TypeError,
+             "save_frame() argument 'path' must be a path (str, bytes or os.PathLike), not int"),
+            ("NUL in path", lambda: engine.save_frame("a\0b.png"), ValueError,
+             "save_frame() argument 'path' holds a NUL character"),
+            ("C name, float as int", lambda: engine.cvCreateObjEx(0.5), TypeError,
+             "cvCreateObjEx() argument 'shape' must be an int (32-bit integer), not float"),
+            ("C name, unknown keyword", lambda: engine.cvSetObjPos(1, 2, zz=3), TypeError,
+             "cvSetObjPos() got an unexpected keyword argument 'zz'"),
+            ("C name, wrong buffer", lambda: engine.cvGetObjPose(0, "seven floats"), TypeError,
+             "cvGetObjPose() argument 'out7': "),
+            ("C name, wrong record buffer", lambda: engine.cvGetAllPoses(bytearray(64), 1), TypeError,
+             "cvGetAllPoses() argument 'records': "),
+        ]
+        for what, call, error, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(error) as raised:
+                    call()
+                self.assertNotIsInstance(raised.exception, ctypes.ArgumentError)
+                self.assertIn(message, str(raised.exception))
+
+    def test_refusals_raise_with_the_engines_line_when_asked(self):
+        out, err, results, code = run_child("refusals", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["quiet"], [0, -1, None])
+        self.assertEqual(results["raised"], [
+            ["cvSetDensity", "cvSetDensity: refused: density 0 is not a finite value above 0", 0],
+            ["cvCreateObjEx", "cvCreateObjEx: refused: shape code 7 is not 0 (box), 1 (sphere) or 2 (capsule)", -1],
+            ["cvGetObjPose", "cvGetObjPose: refused: slot 3 holds no object; use a slot index that cvCreateObj or "
+                             "cvCreateObjEx returned", 0],
+            ["cvReadFrame", "cvReadFrame: refused: no window is open (call InitCorvaneEngine first); there is no "
+                            "frame to read", 0],
+        ])
+        self.assertEqual(results["accepted"], [1, 0, 1])
+        self.assertEqual(results["engine object"], "cvSetCameraUp: refused: up vector (0, 0, 0) is not a finite direction")
+        self.assertEqual(results["off again"], 0)
+        # Each refusal wrote its one line on standard error as well.
+        lines = [line for line in err.splitlines() if line.startswith("cvSetDensity: refused: ")]
+        self.assertEqual(len(lines), 3)
+
+
+class Extensions(unittest.TestCase):
+    """The extensions from Python against the real engine, headless."""
+
+    def test_poses_velocities_and_records_follow_the_physics(self):
+        out, err, results, code = run_child("extensions", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["count"], [0, 3])
+        self.assertEqual(results["shapes"], [0, 1, 2, None])
+        z0, g, dt, n = 10.0, 1.5, 0.02, 40
+        self.assertAlmostEqual(results["sphere z"], z0 - g * dt * dt * n * (n + 1) / 2, places=4)
+        self.assertAlmostEqual(results["sphere vz"], -g * dt * n, places=5)
+        self.assertEqual(results["records equal single reads"], True)
+        self.assertEqual(results["asleep after resting"], [True, None])
+        self.assertEqual(results["orientation norm"], 1.0)
+        self.assertNotIn("refused", err)
+
+    def test_frame_is_read_and_saved_headless(self):
+        import tempfile
+        folder = tempfile.mkdtemp(prefix="corvane-frame-")
+        env = headless_environment(CORVANE_LIBRARY=LIBRARY, FRAME_PATH=os.path.join(folder, "frame.png"))
+        out, err, results, code = run_child("frame", env)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["size"], [640, 480])
+        self.assertEqual(results["bytes"], 640 * 480 * 3)
+        self.assertEqual(results["saved"], 1)
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "picture"))
+        from png_reader import read_png
+        width, height, rows = read_png(os.path.join(folder, "frame.png"))
+        self.assertEqual((width, height), (640, 480))
+        pixels = bytes(value for row in rows for pixel in row for value in pixel)
+        self.assertEqual(results["frame sha"], hashlib.sha256(pixels).hexdigest())
+        self.assertEqual(results["after render"], None)
 
 
 class LibraryLookup(unittest.TestCase):
@@ -365,6 +464,78 @@ def child_frames():
         r["frames"].append([shut, began, drew])
     corvane.shutdown()
     r["shutdown flag"] = corvane.cvIsShutdown()
+    return r
+
+
+def child_refusals():
+    r = {"quiet": [corvane.set_density(0.0), corvane.create_obj_ex(7), corvane.get_obj_pose(3)]}
+    corvane.raise_on_refusal(True)
+    r["raised"] = []
+    corvane.init_physics()
+    for call in (lambda: corvane.set_density(0), lambda: corvane.create_obj_ex(7),
+                 lambda: corvane.get_obj_pose(3), lambda: corvane.read_frame()):
+        try:
+            call()
+            r["raised"].append("nothing raised")
+        except corvane.Refused as refused:
+            r["raised"].append([refused.function, refused.line, refused.result])
+    # Accepted calls, and a call that only says it did nothing useful, raise nothing.
+    r["accepted"] = [corvane.set_density(1.0), corvane.create_obj(0, 0, 0, 1, 0, 0, 1, 0, 1, 1, 1),
+                     corvane.add_force(5, 1, 0, 0)]
+    engine = corvane.Engine(os.environ["CORVANE_LIBRARY"], raise_on_refusal=True)
+    try:
+        engine.set_camera_up(0, 0, 0)
+    except corvane.Refused as refused:
+        r["engine object"] = str(refused)
+    corvane.raise_on_refusal(False)
+    r["off again"] = corvane.set_density(-1)
+    return r
+
+
+def child_extensions():
+    r = {"count": [corvane.get_obj_count()]}
+    corvane.init_physics()
+    corvane.create_ground()
+    corvane.create_obj(corvane.SHAPE_BOX, 5, 0, 0.5, 0, 0, 1, 0, 1, 1, 1)
+    corvane.create_obj(corvane.SHAPE_SPHERE, 0, 0, 10, 0, 0, 1, 0, 1, 0, 0)
+    corvane.create_obj(corvane.SHAPE_CAPSULE, -5, 0, 3, 0, 0, 1, 0.3, 1, 1, 0)
+    r["count"].append(corvane.get_obj_count())
+    r["shapes"] = [corvane.get_obj_shape(i) for i in range(4)]
+    for _ in range(40):
+        corvane.simulation_step(0)
+    position, orientation = corvane.get_obj_pose(1)
+    linear, angular = corvane.get_obj_velocity(index=1)
+    r["sphere z"] = position[2]
+    r["sphere vz"] = linear[2]
+    records = corvane.get_all_poses()
+    r["records equal single reads"] = all(
+        (rec.position, rec.orientation) == tuple(corvane.get_obj_pose(rec.slot))
+        and (rec.linear_velocity, rec.angular_velocity) == tuple(corvane.get_obj_velocity(rec.slot))
+        and rec.shape == corvane.get_obj_shape(rec.slot) and rec.asleep == corvane.is_obj_asleep(rec.slot)
+        for rec in records) and [rec.slot for rec in records] == [0, 1, 2]
+    for _ in range(400):
+        corvane.simulation_step(0)
+    r["asleep after resting"] = [corvane.is_obj_asleep(0), corvane.is_obj_asleep(9)]
+    q = corvane.get_obj_pose(2).orientation
+    r["orientation norm"] = round(sum(v * v for v in q), 5)
+    return r
+
+
+def child_frame():
+    import hashlib
+    corvane.init_corvane_engine()
+    corvane.init_physics()
+    corvane.create_ground()
+    corvane.create_obj(corvane.SHAPE_BOX, 0, 0, 1, 0, 0, 1, 0.5, 1, 1, 1)
+    corvane.begin_scene()
+    corvane.draw_ground()
+    corvane.draw_objs()
+    frame = corvane.read_frame()
+    r = {"size": [corvane.get_frame_width(), corvane.get_frame_height()], "bytes": len(frame),
+         "saved": corvane.save_frame(os.environ["FRAME_PATH"]), "frame sha": hashlib.sha256(frame).hexdigest()}
+    corvane.render()
+    r["after render"] = corvane.read_frame()
+    corvane.shutdown()
     return r
 
 
