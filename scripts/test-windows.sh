@@ -8,8 +8,9 @@
 #            tests on the scripted platform double, the Win32 backend's own
 #            tests against the system, the exports by ordinal,
 #            a frame read back and counted by colour (windowed, and
-#            fullscreen in a Wine virtual desktop), and one whole CV01.exe
-#            session driven with xdotool
+#            fullscreen in a Wine virtual desktop), the extensions (poses,
+#            the frame read back and saved), and one whole CV01.exe session
+#            driven with xdotool
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
 # check failed. The Wine prefix lives in the build folder
@@ -121,6 +122,7 @@ census_in_virtual_desktop() {
 check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
 check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
 check wine.frame_census_fullscreen census_in_virtual_desktop
+check wine.extensions wine_in_bin corvane_extensions_check.exe
 check wine.unit_tests run_unit_tests
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.cv01_session \

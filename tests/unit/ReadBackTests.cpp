@@ -24,6 +24,10 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // The engine's gravity along z and its step.
 constexpr double kGravity = 1.5;
 constexpr double kStep = 0.02;
+// How closely a position that many steps have summed up follows the sum in
+// double precision: single-precision worlds (the Windows builds) round each
+// step to a float.
+constexpr double kSummed = sizeof(dReal) == sizeof(float) ? 1e-3 : 1e-4;
 
 class ReadBack : public EngineFixture {
  protected:
@@ -105,8 +109,8 @@ TEST_F(ReadBack, ADroppedSphereFallsAsGravitySaysUntilItTouches) {
     const std::vector<float> pose = Pose(slot);
     const std::vector<float> velocity = Velocity(slot);
     const double integrated = z0 - kGravity * kStep * kStep * steps * (steps + 1) / 2;
-    EXPECT_NEAR(pose[2], integrated, 1e-4) << "step " << steps;
-    EXPECT_NEAR(pose[2], closedForm, kGravity * t * kStep / 2 + 1e-4) << "step " << steps;
+    EXPECT_NEAR(pose[2], integrated, kSummed) << "step " << steps;
+    EXPECT_NEAR(pose[2], closedForm, kGravity * t * kStep / 2 + kSummed) << "step " << steps;
     EXPECT_EQ(pose[0], 1.0f);
     EXPECT_EQ(pose[1], -2.0f);
     EXPECT_NEAR(velocity[2], -kGravity * t, 1e-5) << "step " << steps;
@@ -141,7 +145,7 @@ TEST_F(ReadBack, APushedBoxMovesAsForceOverMassSays) {
     const std::vector<float> pose = Pose(0);
     const std::vector<float> velocity = Velocity(0);
     EXPECT_NEAR(velocity[0], a * n * kStep, 1e-5) << n;
-    EXPECT_NEAR(pose[0], a * kStep * kStep * n * (n + 1) / 2, 1e-5) << n;
+    EXPECT_NEAR(pose[0], a * kStep * kStep * n * (n + 1) / 2, kSummed / 10) << n;
     EXPECT_NEAR(pose[1], 0.0, 1e-6);
   }
   // No torque: the orientation stays the identity quaternion.
