@@ -114,7 +114,7 @@ void Usage() {
                "       corvane_bench --make-piles DIR [COUNT...]\n"
                "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics drawing fps memory allocations\n");
+               "sections: physics drawing fps memory allocations readback\n");
 }
 
 }  // namespace
@@ -176,13 +176,14 @@ int main(int argc, char** argv) {
   if (Wanted(options, "physics")) PhysicsSection(options, rows);
   if (Wanted(options, "drawing")) DrawingSection(options, rows);
   if (Wanted(options, "fps")) FpsSection(options, rows);
+  if (Wanted(options, "readback")) ReadBackSection(options, rows);
   // Keep the table's order fixed whatever ran first.
-  const char* order[] = {"physics", "drawing", "demo fps", "memory", "allocations"};
+  const char* order[] = {"physics", "drawing", "demo fps", "read-back", "memory", "allocations"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 5; ++i)
+      for (int i = 0; i < 6; ++i)
         if (r.section == order[i]) return i;
-      return 5;
+      return 6;
     };
     return rank(a) < rank(b);
   });
