@@ -190,7 +190,6 @@ CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z) {
   return OnOwnerThread(gate, 0, [&] { return window::SetCameraUp(x, y, z); });
 }
 
-
 // Any thread may ask for its own refusals; they take no gate.
 CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void) { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
 CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity) {

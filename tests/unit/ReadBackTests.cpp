@@ -201,7 +201,8 @@ TEST_F(ReadBack, AllRecordsAtOnceEqualTheSingleReads) {
 
 TEST_F(ReadBack, RecordsFollowRecyclingBySlot) {
   Quietly([] {
-    for (int i = 0; i < CV_OBJECT_CAPACITY + 2; ++i) cvCreateObj(CV_SHAPE_SPHERE, float(i % 100), 0, 5, 0, 0, 1, 0, 1, 0, 0);
+    for (int i = 0; i < CV_OBJECT_CAPACITY + 2; ++i)
+      cvCreateObj(CV_SHAPE_SPHERE, float(i % 100), 0, 5, 0, 0, 1, 0, 1, 0, 0);
   });
   EXPECT_EQ(cvGetObjCount(), CV_OBJECT_CAPACITY);
   std::vector<CvObjRecord> records(CV_OBJECT_CAPACITY);
@@ -262,7 +263,8 @@ TEST_F(ReadBack, EveryBadArgumentIsRefusedWithOneLineAndNoWrite) {
     EXPECT_EQ(err.rfind(std::string(c.exportName) + ": refused: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     for (unsigned char byte : std::string(reinterpret_cast<const char*>(out), sizeof out)) EXPECT_EQ(byte, 0x5A);
-    for (unsigned char byte : std::string(reinterpret_cast<const char*>(records), sizeof records)) EXPECT_EQ(byte, 0x5A);
+    for (unsigned char byte : std::string(reinterpret_cast<const char*>(records), sizeof records))
+      EXPECT_EQ(byte, 0x5A);
   }
   EXPECT_EQ(std::memcmp(&camera, &Engine().frame.camera, sizeof camera), 0) << "a refused up vector changed the camera";
   EXPECT_EQ(cvGetObjCount(), 2);
