@@ -58,12 +58,6 @@ class FrameCapture : public DrawingTest {
     }
     return rgb;
   }
-  template <typename Body>
-  static std::string StderrOf(Body body) {
-    ::testing::internal::CaptureStderr();
-    body();
-    return ::testing::internal::GetCapturedStderr();
-  }
 
  private:
   testing::ScriptedPlatform os_;
@@ -110,6 +104,7 @@ TEST_F(FrameCapture, ThePngFileHoldsTheSamePixels) {
 
 struct FrameRefusal {
   const char* what;
+  bool afterRender;  // made after cvRender has presented the frame
   std::function<int()> call;
   const char* line;  // how the line on standard error starts
 };
@@ -117,37 +112,33 @@ struct FrameRefusal {
 TEST_F(FrameCapture, OutsideAFrameOrWithoutRoomNothingIsWritten) {
   static std::vector<unsigned char> buffer(kBytes, 0x77);
   const std::string unwritable = ::testing::TempDir() + "no-such-folder/frame.png";
-  const std::vector<FrameRefusal> inFrame = {
-      {"null", [] { return cvReadFrame(nullptr, kBytes); }, "cvReadFrame: refused: the buffer is null"},
-      {"one byte short", [] { return cvReadFrame(buffer.data(), kBytes - 1); },
+  const std::vector<FrameRefusal> cases = {
+      {"null", false, [] { return cvReadFrame(nullptr, kBytes); }, "cvReadFrame: refused: the buffer is null"},
+      {"one byte short", false, [] { return cvReadFrame(buffer.data(), kBytes - 1); },
        "cvReadFrame: refused: capacity 921599 bytes is below the 921600 bytes of the 640x480 frame"},
-      {"negative", [] { return cvReadFrame(buffer.data(), -1); }, "cvReadFrame: refused: capacity -1 bytes"},
-      {"a folder that is not there", [&] { return cvSaveFrame(unwritable.c_str()); },
+      {"negative", false, [] { return cvReadFrame(buffer.data(), -1); }, "cvReadFrame: refused: capacity -1 bytes"},
+      {"a folder that is not there", false, [&] { return cvSaveFrame(unwritable.c_str()); },
        "cvSaveFrame: refused: cannot write \""},
-  };
-  const std::vector<FrameRefusal> outOfFrame = {
-      {"read after cvRender", [] { return cvReadFrame(buffer.data(), kBytes); },
+      {"read after cvRender", true, [] { return cvReadFrame(buffer.data(), kBytes); },
        "cvReadFrame: refused: no frame is being drawn"},
-      {"save after cvRender", [] { return cvSaveFrame("frame.png"); }, "cvSaveFrame: refused: no frame is being drawn"},
+      {"save after cvRender", true, [] { return cvSaveFrame("frame.png"); },
+       "cvSaveFrame: refused: no frame is being drawn"},
   };
   DrawEngineFrame();
-  for (const FrameRefusal& c : inFrame) {
+  bool rendered = false;
+  for (const FrameRefusal& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.afterRender && !rendered) {
+      ::testing::internal::CaptureStdout();
+      cvRender();
+      ::testing::internal::GetCapturedStdout();
+      rendered = true;
+    }
     int result = -5;
     const std::string err = StderrOf([&] { result = c.call(); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  }
-  ::testing::internal::CaptureStdout();
-  cvRender();
-  ::testing::internal::GetCapturedStdout();
-  for (const FrameRefusal& c : outOfFrame) {
-    SCOPED_TRACE(c.what);
-    int result = -5;
-    const std::string err = StderrOf([&] { result = c.call(); });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
   }
   for (unsigned char byte : buffer) ASSERT_EQ(byte, 0x77);
   // The next frame can be read again.
