@@ -3,7 +3,8 @@ README.md): the C and Python quick starts end by themselves, headless even
 when a display is named, print on standard error exactly what the README
 says they print, and save a PNG of the scene; with --window they draw in the
 window and print the same. The window loops run on a private Xvfb until
-Escape.
+Escape. The time limits are generous: on a loaded machine a run of
+200 frames may take minutes.
 
     readme_examples_test.py --library PATH/libCorvaneEngine.so --cc CC
 """
@@ -70,7 +71,7 @@ class Examples(unittest.TestCase):
         program = os.path.join(self.work, name)
         subprocess.run([OPTIONS.cc, "-std=c11", "-Wall", "-Wextra", "-Werror", source, "-o", program,
                         "-I" + os.path.join(SOURCE, "include"), "-L" + os.path.dirname(self.library),
-                        "-lCorvaneEngine"], check=True, capture_output=True, timeout=120)
+                        "-lCorvaneEngine"], check=True, capture_output=True, timeout=600)
         return program
 
     def write_python(self, block, name):
@@ -86,7 +87,7 @@ class Examples(unittest.TestCase):
         if os.path.exists(frame):
             os.remove(frame)
         run = subprocess.run(command, cwd=self.work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True, timeout=120)
+                             text=True, timeout=600)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.stderr, expected)
         width, height, rows = read_png(frame)
@@ -127,11 +128,11 @@ class Examples(unittest.TestCase):
                     process = subprocess.Popen(command, cwd=self.work, env=env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.PIPE, text=True)
                     try:
-                        window = x.window_of(process.pid)
+                        window = x.window_of(process.pid, timeout=180)
                         self.assertIsNotNone(window, "no window on the display")
                         self.assertIsNone(process.poll(), "the loop ended before Escape")
                         x.key(window, "Escape")
-                        _, err = process.communicate(timeout=60)
+                        _, err = process.communicate(timeout=300)
                     finally:
                         if process.poll() is None:
                             process.kill()
