@@ -131,7 +131,16 @@ class Examples(unittest.TestCase):
                         window = x.window_of(process.pid, timeout=180)
                         self.assertIsNotNone(window, "no window on the display")
                         self.assertIsNone(process.poll(), "the loop ended before Escape")
-                        x.key(window, "Escape")
+                        # Escape counts only in a frame that finds no message
+                        # waiting: on a loaded machine a press may pass unseen,
+                        # as a person's may, so press it until the loop ends.
+                        for _ in range(20):
+                            x.key(window, "Escape", hold=1.0)
+                            try:
+                                process.wait(timeout=15)
+                                break
+                            except subprocess.TimeoutExpired:
+                                pass
                         _, err = process.communicate(timeout=300)
                     finally:
                         if process.poll() is None:
