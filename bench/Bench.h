@@ -35,6 +35,7 @@ void MemorySection(const Options& options, std::vector<Row>& rows);
 void AllocationSection(const Options& options, std::vector<Row>& rows);
 void PrecisionSection(const Options& options, std::vector<Row>& rows);
 void CallSection(const Options& options, std::vector<Row>& rows);
+void ReadBackSection(const Options& options, std::vector<Row>& rows);
 int MemoryChild(const char* kind, FILE* out);
 // Frames of one side only, for a profiler: corvane_bench --profile-drawing
 // boxes|mixed COUNT FRAMES engine|baseline.

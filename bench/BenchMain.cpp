@@ -114,7 +114,7 @@ void Usage() {
                "       corvane_bench --make-piles DIR [COUNT...]\n"
                "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics precision drawing fps memory allocations calls\n");
+               "sections: physics precision drawing fps memory allocations calls readback\n");
 }
 
 }  // namespace
@@ -178,13 +178,14 @@ int main(int argc, char** argv) {
   if (Wanted(options, "fps")) FpsSection(options, rows);
   if (Wanted(options, "precision")) PrecisionSection(options, rows);
   if (Wanted(options, "calls")) CallSection(options, rows);
+  if (Wanted(options, "readback")) ReadBackSection(options, rows);
   // Keep the table's order fixed whatever ran first.
-  const char* order[] = {"physics", "precision", "drawing", "demo fps", "memory", "allocations", "calls"};
+  const char* order[] = {"physics", "precision", "drawing", "demo fps", "read-back", "memory", "allocations", "calls"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 7; ++i)
+      for (int i = 0; i < 8; ++i)
         if (r.section == order[i]) return i;
-      return 7;
+      return 8;
     };
     return rank(a) < rank(b);
   });

@@ -4,6 +4,17 @@ set(CORVANE_WINDOWS_ODE_PREFIX "" CACHE PATH "Install folder of the static singl
 include(${CMAKE_CURRENT_LIST_DIR}/OdeTarget.cmake)
 corvane_ode_target("${CORVANE_WINDOWS_ODE_PREFIX}" ode_singles
                    "set CORVANE_WINDOWS_ODE_PREFIX to ODE built by scripts/build-windows.sh")
+# zlib for the PNG files of cvSaveFrame: Debian's MinGW build
+# (libz-mingw-w64-dev), its static library, so that no zlib1.dll is needed.
+find_library(CORVANE_WINDOWS_ZLIB_LIBRARY NAMES libz.a)
+find_path(CORVANE_WINDOWS_ZLIB_INCLUDE_DIR zlib.h)
+if(NOT CORVANE_WINDOWS_ZLIB_LIBRARY OR NOT CORVANE_WINDOWS_ZLIB_INCLUDE_DIR)
+  message(FATAL_ERROR "The Windows build needs MinGW's static zlib (Debian package libz-mingw-w64-dev)")
+endif()
+add_library(corvane_zlib INTERFACE)
+target_include_directories(corvane_zlib SYSTEM INTERFACE ${CORVANE_WINDOWS_ZLIB_INCLUDE_DIR})
+target_link_libraries(corvane_zlib INTERFACE ${CORVANE_WINDOWS_ZLIB_LIBRARY})
+
 add_library(corvane_gl INTERFACE)
 target_link_libraries(corvane_gl INTERFACE glu32 opengl32)
 

@@ -8,17 +8,24 @@ set(CORVANE_ENGINE_SOURCES
   physics/PhysicsScene.cpp
   physics/ObjectTable.cpp
   physics/AxisAngleRotation.cpp
+  physics/ObjectQueries.cpp
   window/RenderWindow.cpp
   window/FrameCycle.cpp
   draw/DrawingState.cpp
   draw/ShapeMeshes.cpp
   draw/ShapeDrawing.cpp
   draw/SceneDrawing.cpp
+  draw/FrameCapture.cpp
   core/EngineState.cpp
   core/CallingThreads.cpp
   core/FloatingPointState.cpp
   core/Diagnostics.cpp
   core/PortableSine.cpp)
+
+# The PNG writer of cvSaveFrame: libpng on Linux; zlib (linked statically)
+# on Windows, where the DLL needs no DLL beside the system's.
+set(CORVANE_PNG_LIBPNG_SOURCES draw/PngFileLibpng.cpp)
+set(CORVANE_PNG_ZLIB_SOURCES draw/PngFileZlib.cpp)
 
 # The SDL2 backend of the platform layer, with the factory that makes it the
 # backend of the build.

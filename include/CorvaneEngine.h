@@ -3,9 +3,11 @@
  * boxes, spheres and capsules, drawn lit with flat shadows in one OpenGL
  * window.
  *
- * Flat C interface. Every argument is 32 bits by value (int32_t or float),
- * every result an int32_t. The functions are grouped in the order a caller
- * uses them, each with its ordinal (its number in the Windows DLL):
+ * Flat C interface. Every argument of the 24 is 32 bits by value (int32_t or
+ * float), every result an int32_t; the extensions (25 and up, at the end)
+ * add pointers to the caller's buffers. The functions are grouped in the
+ * order a caller uses them, each with its ordinal (its number in the
+ * Windows DLL):
  *
  *   InitCorvaneEngine -> cvInitPhysics -> cvCreateGround -> spawns ->
  *   per frame: cvIsShutdown (stop when non-zero), cvBeginScene,
@@ -174,9 +176,9 @@ CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
 CORVANE_API int32_t CORVANE_CALL cvRender(void);
 
 /* ---- Camera ---------------------------------------------------------------- */
-/* The view's up vector is (0, -1, 0). A camera that it cannot orient (a view along the y axis, or an eye on the
- * point looked at) is drawn with z as up, or looking along (0, -6, -2), and the camera call that made it writes
- * one line on standard error. */
+/* The view's up vector is (0, -1, 0) unless cvSetCameraUp (35) sets another. A camera that it cannot orient (a
+ * view along the up vector, or an eye on the point looked at) is drawn with z as up (-y for a view along z), or
+ * looking along (0, -6, -2), and the camera call that made it writes one line on standard error. */
 /* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z);
 
@@ -197,6 +199,82 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x);
 /* 6. Ignores its seven arguments, creates nothing; always 1. */
 CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
                                              int32_t g);
+
+/* ==== Extensions (ordinals 25 and up) ========================================
+ * Not among the 24 above, whose behaviour they leave as it is: reading the
+ * objects and the drawn frame back, and the camera's up vector. Same style:
+ * flat C functions, 32-bit values by value, an int32_t result, the calling
+ * thread rules and refusals above (nothing changes, the result says so, one
+ * line on standard error). Buffers come with their capacity where their size
+ * varies and are never written past; a null or too small buffer is refused. */
+
+/* cvGetObjShape and cvIsObjAsleep: the slot holds no object (no line). */
+#define CV_NO_OBJECT (-1)
+/* cvGetObjShape and cvIsObjAsleep: refused (index outside 0..9999). */
+#define CV_REFUSED_QUERY (-2)
+
+/* One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding. Byte offsets:
+ * 0 slot, 4 shape (CV_SHAPE_*), 8 asleep (1 asleep, 0 awake), 12 position x, y, z,
+ * 24 orientation as a unit quaternion w, x, y, z, 40 linear velocity x, y, z, 52 angular velocity x, y, z
+ * (radians per unit of time, world axes). */
+typedef struct CvObjRecord {
+  int32_t slot;
+  int32_t shape;
+  int32_t asleep;
+  float position[3];
+  float orientation[4];
+  float linearVelocity[3];
+  float angularVelocity[3];
+} CvObjRecord;
+
+/* ---- Extensions: objects --------------------------------------------------- */
+/* 25. Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). */
+CORVANE_API int32_t CORVANE_CALL cvGetObjCount(void);
+
+/* 26. Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
+CORVANE_API int32_t CORVANE_CALL cvGetObjShape(int32_t index);
+
+/* 27. Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null). */
+CORVANE_API int32_t CORVANE_CALL cvGetObjPose(int32_t index, float* out7);
+
+/* 28. Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null). */
+CORVANE_API int32_t CORVANE_CALL cvGetObjVelocity(int32_t index, float* out6);
+
+/* 29. Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
+CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index);
+
+/* 30. Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount). */
+CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity);
+
+/* ---- Extensions: the frame --------------------------------------------------- */
+/* The frame is the one being drawn: call cvReadFrame or cvSaveFrame after cvBeginScene and the drawing calls and
+ * before cvRender, which then presents exactly those pixels (headless as in a window). Outside a frame they are
+ * refused. A frame has cvGetFrameWidth() x cvGetFrameHeight() pixels, 3 bytes each (R, G, B), rows top to bottom,
+ * no padding between rows. */
+/* 31. Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. */
+CORVANE_API int32_t CORVANE_CALL cvGetFrameWidth(void);
+
+/* 32. Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. */
+CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void);
+
+/* 33. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused. */
+CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity);
+
+/* 34. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written. */
+CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
+
+/* ---- Extensions: camera ---------------------------------------------------- */
+/* 35. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). */
+CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z);
+
+/* ---- Extensions: refusals -------------------------------------------------- */
+/* Each refusal line on standard error is also kept for the thread that made the call, so that a binding can turn it
+ * into its own error (Python's corvane.Refused). These two may be called on any thread, and refuse nothing. */
+/* 36. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1). */
+CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void);
+
+/* 37. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
+CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity);
 
 #ifdef __cplusplus
 }

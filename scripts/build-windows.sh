@@ -40,7 +40,7 @@ for argument in "$@"; do
   esac
 done
 
-packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 cmake ninja-build dpkg-dev)
+packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev cmake ninja-build dpkg-dev)
 if [ "$with_tests" = ON ]; then
   packages+=(googletest)
 fi

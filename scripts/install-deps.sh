@@ -12,11 +12,12 @@ set -euo pipefail
 
 set_name="${1:-all}"
 
-# The engine (SDL2, GL with Mesa's EGL for drawing offscreen; ODE is built
-# from Debian's source package, which dpkg-dev unpacks) and CV01 (FLTK).
+# The engine (SDL2, GL with Mesa's EGL for drawing offscreen, libpng for its
+# PNG files; ODE is built from Debian's source package, which dpkg-dev
+# unpacks) and CV01 (FLTK).
 demo_packages=(
   build-essential cmake pkg-config dpkg-dev
-  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libpng-dev
   libgl1-mesa-dri libegl-mesa0
   libfltk1.3-dev
 )

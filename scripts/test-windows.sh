@@ -9,10 +9,11 @@
 #            tests against the system, the exports by ordinal, threads
 #            made with CreateThread, a host with exceptions unmasked,
 #            a frame read back and counted by colour (windowed, and
-#            fullscreen in a Wine virtual desktop), one whole CV01.exe
-#            session driven with xdotool, CV01.exe started from a console
-#            and without its DLL, and the demo's schedule giving the same
-#            pile, bit for bit, as the Linux build
+#            fullscreen in a Wine virtual desktop), the extensions (poses,
+#            the frame read back and saved), one whole CV01.exe session
+#            driven with xdotool, CV01.exe started from a console and
+#            without its DLL, and the demo's schedule giving the same pile,
+#            bit for bit, as the Linux build
 #
 # Prints one PASS/FAIL line per check and a summary line; exits 1 when any
 # check failed. The Wine prefix lives in the build folder
@@ -143,6 +144,7 @@ same_piles_as_linux() {
 check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
 check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
 check wine.frame_census_fullscreen census_in_virtual_desktop
+check wine.extensions wine_in_bin corvane_extensions_check.exe
 check wine.unit_tests run_unit_tests
 check wine.thread_owner env CORVANE_DIALOG_ANSWER=no wine_in_bin corvane_thread_owner.exe
 check wine.host_fp_state wine_in_bin corvane_host_fp_state.exe

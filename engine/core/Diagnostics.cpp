@@ -1,6 +1,7 @@
 #include "core/Diagnostics.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,19 @@ void Trace(const char* format, ...) {
 
 namespace {
 
-// One line on standard error: "<export>: <kind><text>".
-void WriteLine(const char* exportName, const char* kind, const char* format, va_list args) {
+// The calling thread's refusals: how many, and the last line.
+thread_local std::uint32_t refusalCount = 0;
+thread_local char lastRefusal[640] = "";
+
+// One line on standard error: "<export>: <kind><text>"; the line without
+// its break is kept in `kept` when given.
+void WriteLine(const char* exportName, const char* kind, const char* format, va_list args, char* kept = nullptr,
+               std::size_t keptSize = 0) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
   std::fprintf(stderr, "%s: %s%s\n", exportName, kind, text);
   std::fflush(stderr);
+  if (kept != nullptr) std::snprintf(kept, keptSize, "%s: %s%s", exportName, kind, text);
 }
 
 }  // namespace
@@ -31,9 +39,14 @@ void WriteLine(const char* exportName, const char* kind, const char* format, va_
 void Refuse(const char* exportName, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  WriteLine(exportName, "refused: ", format, args);
+  WriteLine(exportName, "refused: ", format, args, lastRefusal, sizeof lastRefusal);
   va_end(args);
+  ++refusalCount;
 }
+
+std::uint32_t RefusalCount() { return refusalCount; }
+
+const char* LastRefusal() { return lastRefusal; }
 
 void Misuse(const char* exportName, const char* format, ...) {
   va_list args;

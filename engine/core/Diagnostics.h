@@ -4,14 +4,21 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace corvane {
 
 // Formatted print to standard output, no line break added.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes "<export>: refused: <reason>\n" to standard error.
+// Writes "<export>: refused: <reason>\n" to standard error, and keeps the
+// line as the calling thread's last refusal.
 void Refuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The refusals written on the calling thread so far, and the last one's line
+// without its line break ("" before the first).
+std::uint32_t RefusalCount();
+const char* LastRefusal();
 
 // A call that does nothing useful as made: writes "<export>: <what happened
 // and what to do>\n" to standard error. The call's result stays as it is.

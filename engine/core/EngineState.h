@@ -67,6 +67,7 @@ struct FrameClock {
 struct Camera {
   Vec3 eye;
   Vec3 lookAt;
+  Vec3 up{0.0f, -1.0f, 0.0f};  // the view's up vector (cvSetCameraUp)
 };
 
 struct DrawColor {
@@ -126,6 +127,9 @@ struct EngineState {
     platform::Message lastMessage;
     FrameClock clock;
     Camera camera;
+    // Between cvBeginScene and cvRender: the back buffer holds the frame
+    // being drawn, which cvReadFrame and cvSaveFrame read.
+    bool frameOpen = false;
   } frame;
 
   struct DrawingState {

@@ -1,5 +1,6 @@
-// The 24 exported functions. Each one hands over to the subsystem that owns
-// it; nothing else of the engine is visible outside the library.
+// The exported functions: the 24 at ordinals 1 to 24, then the extensions
+// from ordinal 25 on. Each one hands over to the subsystem that owns it;
+// nothing else of the engine is visible outside the library.
 //
 // Every export but the do-nothing cvCreateBox goes through one gate
 // (OnOwnerThread, or OnClaimingThread for InitCorvaneEngine):
@@ -25,10 +26,16 @@
 #endif
 
 #include "CorvaneEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "core/CallingThreads.h"
 #include "core/Diagnostics.h"
 #include "core/FloatingPointState.h"
+#include "draw/FrameCapture.h"
 #include "draw/SceneDrawing.h"
+#include "physics/ObjectQueries.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
 #include "window/FrameCycle.h"
@@ -177,6 +184,69 @@ CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density) {
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
   static ExportGate gate{"cvAddForcex"};
   return OnOwnerThread(gate, 0, [&] { return physics::AddForcex(ignored, fx, fy, fz); });
+}
+
+// ---- Extensions (ordinals 25 and up) ----------------------------------------
+// Reading the world and the frame back, and the camera's up vector. A refused
+// call returns the value named in the header (0, -1 or -2) with one line on
+// standard error, the same on a thread that does not own the engine.
+
+CORVANE_API int32_t CORVANE_CALL cvGetObjCount(void) {
+  static ExportGate gate{"cvGetObjCount"};
+  return OnOwnerThread(gate, -1, [&] { return physics::GetObjCount(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetObjShape(int32_t index) {
+  static ExportGate gate{"cvGetObjShape"};
+  return OnOwnerThread(gate, CV_REFUSED_QUERY, [&] { return physics::GetObjShape(index); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetObjPose(int32_t index, float* out7) {
+  static ExportGate gate{"cvGetObjPose"};
+  return OnOwnerThread(gate, 0, [&] { return physics::GetObjPose(index, out7); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetObjVelocity(int32_t index, float* out6) {
+  static ExportGate gate{"cvGetObjVelocity"};
+  return OnOwnerThread(gate, 0, [&] { return physics::GetObjVelocity(index, out6); });
+}
+CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index) {
+  static ExportGate gate{"cvIsObjAsleep"};
+  return OnOwnerThread(gate, CV_REFUSED_QUERY, [&] { return physics::IsObjAsleep(index); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity) {
+  static ExportGate gate{"cvGetAllPoses"};
+  return OnOwnerThread(gate, -1, [&] { return physics::GetAllPoses(records, capacity); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetFrameWidth(void) {
+  static ExportGate gate{"cvGetFrameWidth"};
+  return OnOwnerThread(gate, 0, [&] { return draw::GetFrameWidth(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void) {
+  static ExportGate gate{"cvGetFrameHeight"};
+  return OnOwnerThread(gate, 0, [&] { return draw::GetFrameHeight(); });
+}
+CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity) {
+  static ExportGate gate{"cvReadFrame"};
+  return OnOwnerThread(gate, 0, [&] { return draw::ReadFrame(pixels, capacity); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path) {
+  static ExportGate gate{"cvSaveFrame"};
+  return OnOwnerThread(gate, 0, [&] { return draw::SaveFrame(path); });
+}
+CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z) {
+  static ExportGate gate{"cvSetCameraUp"};
+  return OnOwnerThread(gate, 0, [&] { return window::SetCameraUp(x, y, z); });
+}
+
+// Any thread may ask for its own refusals; they take no gate.
+CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void) { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
+CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity) {
+  const char* line = LastRefusal();
+  const std::size_t length = std::strlen(line);
+  if (text != nullptr && capacity > 0) {
+    const std::size_t copied = std::min(length, static_cast<std::size_t>(capacity) - 1);
+    std::memcpy(text, line, copied);
+    text[copied] = '\0';
+  }
+  return static_cast<int32_t>(length);
 }
 
 }  // extern "C"

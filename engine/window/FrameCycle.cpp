@@ -24,26 +24,48 @@ constexpr int kHeight = 480;
 constexpr int kBits = 16;
 constexpr std::uint32_t kFpsWindowMs = 1000;
 
-// The view's up vector: negative y.
-constexpr double kUp[3] = {0.0, -1.0, 0.0};
+// The view's up vector unless the caller sets another (cvSetCameraUp):
+// negative y.
+constexpr Vec3 kDefaultUp{0.0f, -1.0f, 0.0f};
 // Where the view has no direction of its own (the eye is the point looked
 // at), it looks the way the start-up camera looks, from (0, 6, 2) at the
-// origin; where the direction runs along the up vector, z is up instead.
+// origin; where the direction runs along the up vector, z is up instead (or,
+// for a view along z, negative y).
 constexpr double kFallbackDirection[3] = {0.0, -6.0, -2.0};
-constexpr double kFallbackUp[3] = {0.0, 0.0, 1.0};
+constexpr double kFallbackUps[2][3] = {{0.0, 0.0, 1.0}, {0.0, -1.0, 0.0}};
 // A direction within this angle (radians) of the up vector counts as along it.
 constexpr double kParallelLimit = 1e-6;
 
 enum class ViewFault { kNone, kNoDirection, kAlongUp };
 
+// True when `a` runs along `b` (both non-zero), within kParallelLimit.
+bool Along(const double a[3], const double b[3]) {
+  const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double across = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+  const double lengths =
+      std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  return across <= kParallelLimit * lengths;
+}
+
+void DirectionOf(const Camera& camera, double d[3]) {
+  d[0] = double(camera.lookAt.x) - double(camera.eye.x);
+  d[1] = double(camera.lookAt.y) - double(camera.eye.y);
+  d[2] = double(camera.lookAt.z) - double(camera.eye.z);
+}
+
 ViewFault FaultOf(const Camera& camera) {
-  const double d[3] = {double(camera.lookAt.x) - double(camera.eye.x), double(camera.lookAt.y) - double(camera.eye.y),
-                       double(camera.lookAt.z) - double(camera.eye.z)};
-  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  if (length == 0.0) return ViewFault::kNoDirection;
-  // The part of the direction across the up vector (0, -1, 0).
-  const double across = std::sqrt(d[0] * d[0] + d[2] * d[2]);
-  return across <= kParallelLimit * length ? ViewFault::kAlongUp : ViewFault::kNone;
+  double d[3];
+  DirectionOf(camera, d);
+  if (d[0] == 0.0 && d[1] == 0.0 && d[2] == 0.0) return ViewFault::kNoDirection;
+  const double up[3] = {camera.up.x, camera.up.y, camera.up.z};
+  return Along(d, up) ? ViewFault::kAlongUp : ViewFault::kNone;
+}
+
+// The up vector drawn with a view that runs along the camera's own.
+const double* FallbackUpOf(const Camera& camera) {
+  double d[3];
+  DirectionOf(camera, d);
+  return Along(d, kFallbackUps[0]) ? kFallbackUps[1] : kFallbackUps[0];
 }
 
 // Says once per change of camera that the view it gives is degenerate, and
@@ -64,8 +86,9 @@ void CheckView(const char* exportName, const Camera& before) {
     Misuse(exportName,
            "the view from (%g, %g, %g) to (%g, %g, %g) runs along the up vector (%g, %g, %g), which gives no view; "
            "drawing it with (%g, %g, %g) as up instead",
-           double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), kUp[0], kUp[1], kUp[2],
-           kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]);
+           double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), double(camera.up.x),
+           double(camera.up.y), double(camera.up.z), FallbackUpOf(camera)[0], FallbackUpOf(camera)[1],
+           FallbackUpOf(camera)[2]);
   }
 }
 
@@ -85,13 +108,17 @@ View ViewOf(const Camera& camera) {
   const Vec3& c = camera.lookAt;
   view.eye = {e.x, e.y, e.z};
   view.center = {c.x, c.y, c.z};
-  view.up = {kUp[0], kUp[1], kUp[2]};
+  view.up = {camera.up.x, camera.up.y, camera.up.z};
   switch (FaultOf(camera)) {
     case ViewFault::kNone: break;
     case ViewFault::kNoDirection:
       for (int i = 0; i < 3; ++i) view.center[i] = view.eye[i] + kFallbackDirection[i];
       break;
-    case ViewFault::kAlongUp: view.up = {kFallbackUp[0], kFallbackUp[1], kFallbackUp[2]}; break;
+    case ViewFault::kAlongUp: {
+      const double* up = FallbackUpOf(camera);
+      view.up = {up[0], up[1], up[2]};
+      break;
+    }
   }
   return view;
 }
@@ -108,6 +135,8 @@ std::int32_t InitEngine() {
   state.frame.quitFlag = 0;
   state.frame.camera.eye = Vec3{0.0f, 6.0f, 2.0f};
   state.frame.camera.lookAt = Vec3{0.0f, 0.0f, 0.0f};
+  state.frame.camera.up = kDefaultUp;
+  state.frame.frameOpen = false;
   // A key still down from the previous run (Escape, most of all) must not
   // act on the new window.
   std::memset(state.window.keyDown, 0, sizeof state.window.keyDown);
@@ -140,6 +169,7 @@ std::int32_t BeginScene() {
   const View view = ViewOf(state.frame.camera);
   gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.center[0], view.center[1], view.center[2], view.up[0],
             view.up[1], view.up[2]);
+  state.frame.frameOpen = state.window.renderContext != kNone;
   return 1;
 }
 
@@ -148,6 +178,7 @@ std::int32_t Render() {
   EngineState& state = Engine();
   Platform& platform = PlatformInUse();
   FrameClock& clock = state.frame.clock;
+  state.frame.frameOpen = false;
 
   if (platform.GetTickCount() - clock.fpsWindowStartTick >= kFpsWindowMs) {
     clock.fpsWindowStartTick = platform.GetTickCount();
@@ -271,6 +302,18 @@ std::int32_t IncCameraPos(float dx, float dy, float dz) {
     return 0;
   }
   NoteIfNotStarted("cvIncCameraPos", kCameraReset);
+  return 1;
+}
+
+std::int32_t SetCameraUp(float x, float y, float z) {
+  if (!AllFinite(x, y, z) || (x == 0.0f && y == 0.0f && z == 0.0f)) {
+    Refuse("cvSetCameraUp", "up vector (%g, %g, %g) is not a finite direction", double(x), double(y), double(z));
+    return 0;
+  }
+  EngineState& state = Engine();
+  const Camera before = state.frame.camera;
+  state.frame.camera.up = Vec3{x, y, z};
+  CheckView("cvSetCameraUp", before);
   return 1;
 }
 

@@ -9,8 +9,8 @@
 
 namespace corvane::window {
 
-// What cvBeginScene hands to gluLookAt: the camera's eye and look-at point
-// with the up vector (0, -1, 0); where those give no view (the eye is the
+// What cvBeginScene hands to gluLookAt: the camera's eye, look-at point and
+// up vector; where those give no view (the eye is the
 // point looked at, or the direction runs along the up vector), the fallback
 // that still shows the scene.
 struct View {
@@ -32,5 +32,8 @@ void ShutDownAfterEndedOwner(const char* exportName, std::uint64_t endedOwner, s
 std::int32_t SetCameraPos(float x, float y, float z);
 std::int32_t SetCameraLookAt(float x, float y, float z);
 std::int32_t IncCameraPos(float dx, float dy, float dz);
+// Sets the view's up vector (any finite non-zero direction; (0, -1, 0)
+// until set, and again after InitCorvaneEngine).
+std::int32_t SetCameraUp(float x, float y, float z);
 
 }  // namespace corvane::window

@@ -1,6 +1,6 @@
-"""CorvaneEngine from Python: the 24 functions of libCorvaneEngine.so through
-ctypes, under their C names (cvInitPhysics, ...) and under Python names
-(init_physics, ...).
+"""CorvaneEngine from Python: the functions of libCorvaneEngine.so (the 24
+and the extensions) through ctypes, under their C names (cvInitPhysics, ...)
+and under Python names (init_physics, ..., get_obj_pose, save_frame).
 
     import corvane
     corvane.init_corvane_engine()      # window (offscreen without a display)
@@ -14,11 +14,13 @@ ctypes, under their C names (cvInitPhysics, ...) and under Python names
 
 The module-level functions call one Engine, loaded at the first call (see
 open_library for where the library is looked for) or by load(path).
-__version__ is the version of the engine this package belongs to.
+raise_on_refusal(True) makes refused calls raise Refused with the engine's
+line. __version__ is the version of the engine this package belongs to.
 """
 import os as _os
 
-from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE, Export
+from .calls import ObjRecord, Pose, Refused, Velocity
+from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE, CvObjRecord, Export
 from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, open_library
 
 
@@ -31,12 +33,25 @@ __version__ = _read_version()
 _engine = None
 
 
+_raise_on_refusal = False
+
+
 def load(path=None):
     """Loads the library (from `path` if given) as the one that the
     module-level functions call, and returns its Engine."""
     global _engine
-    _engine = Engine(path)
+    _engine = Engine(path, raise_on_refusal=_raise_on_refusal)
     return _engine
+
+
+def raise_on_refusal(enabled=True):
+    """From now on the module-level functions raise Refused (carrying the
+    engine's line) for every call that the engine refuses, instead of
+    returning its refusal result; raise_on_refusal(False) turns it off."""
+    global _raise_on_refusal
+    _raise_on_refusal = bool(enabled)
+    if _engine is not None:
+        _engine.raise_on_refusal = _raise_on_refusal
 
 
 def engine():
@@ -59,4 +74,5 @@ def __dir__():
 
 __all__ = ["__version__", "Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
            "LIBRARY_NAME", "LIBRARY_VARIABLE", "SHAPE_BOX", "SHAPE_SPHERE", "SHAPE_CAPSULE",
-           "OBJECT_CAPACITY"] + sorted(_NAMES)
+           "OBJECT_CAPACITY", "Refused", "raise_on_refusal", "Pose", "Velocity", "ObjRecord",
+           "CvObjRecord"] + sorted(_NAMES)

@@ -1,6 +1,8 @@
-"""The 24 functions of libCorvaneEngine.so, in the order of CorvaneEngine.h
-(their ordinal order): C name, Python name, arguments and the one-line
-contract. Every argument is 32 bits by value and every result an int32."""
+"""The functions of libCorvaneEngine.so in their ordinal order: the 24
+(ordinals 1 to 24; every argument 32 bits by value), then the extensions
+(ordinals 25 and up, which add pointers to the caller's buffers). For each:
+C name, Python name, arguments and the one-line contract of CorvaneEngine.h.
+Every result is an int32."""
 import ctypes
 from typing import NamedTuple, Tuple
 
@@ -19,21 +21,48 @@ FLOAT = ctypes.c_float
 RESULT = ctypes.c_int32
 
 
+class CvObjRecord(ctypes.Structure):
+    """One object as cvGetAllPoses writes it: 64 bytes, no padding."""
+    _fields_ = [("slot", ctypes.c_int32), ("shape", ctypes.c_int32), ("asleep", ctypes.c_int32),
+                ("position", ctypes.c_float * 3), ("orientation", ctypes.c_float * 4),
+                ("linearVelocity", ctypes.c_float * 3), ("angularVelocity", ctypes.c_float * 3)]
+
+
+assert ctypes.sizeof(CvObjRecord) == 64
+
+# The argument types of the tables below, by the name used there.
+_TYPES = {"int32": INT32, "float": FLOAT,
+          "float*": ctypes.POINTER(ctypes.c_float), "uint8*": ctypes.POINTER(ctypes.c_uint8),
+          "CvObjRecord*": ctypes.POINTER(CvObjRecord), "char*": ctypes.POINTER(ctypes.c_char),
+          "const char*": ctypes.c_char_p}
+# Arguments the Python names leave out: the binding makes the buffer (and
+# passes its capacity) itself. A const char* (a file name) stays, as a str.
+_BUFFERS = (ctypes.POINTER(ctypes.c_float), ctypes.POINTER(ctypes.c_uint8), ctypes.POINTER(CvObjRecord),
+            ctypes.POINTER(ctypes.c_char))
+
+
 class Export(NamedTuple):
     ordinal: int
     name: str                           # the C name, e.g. "cvSetObjPos"
     python_name: str                    # e.g. "set_obj_pos"
-    arguments: Tuple[Tuple[str, type], ...]  # (argument name, ctypes type)
+    arguments: Tuple[Tuple[str, type], ...]  # (argument name, ctypes type) of the C function
     doc: str
+    extension: bool = False             # ordinal 25 and up
+
+    @property
+    def python_arguments(self):
+        """The arguments of the Python name: the C arguments without the
+        caller's buffers and their capacities."""
+        return tuple((name, ctype) for name, ctype in self.arguments
+                     if ctype not in _BUFFERS and name != "capacity")
 
 
 def _args(text):
-    """"int32 shape, float x" -> (("shape", INT32), ("x", FLOAT))."""
-    types = {"int32": INT32, "float": FLOAT}
+    """"int32 shape, float* out7" -> (("shape", INT32), ("out7", POINTER(c_float)))."""
     pairs = []
     for item in filter(None, (part.strip() for part in text.split(","))):
-        kind, name = item.split()
-        pairs.append((name, types[kind]))
+        *kind, name = item.split()
+        pairs.append((name, _TYPES[" ".join(kind)]))
     return tuple(pairs)
 
 
@@ -90,8 +119,48 @@ _TABLE = [
      "Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused."),
 ]
 
-EXPORTS = tuple(Export(ordinal, name, python_name, _args(args), doc)
-                for ordinal, (name, python_name, args, doc) in enumerate(_TABLE, start=1))
+# ---- Extensions: ordinals 25 and up, after the 24 -------------------------
+# Their Python names return Python values (see corvane.calls): tuples, bytes,
+# None for an empty slot or a refusal.
+_EXTENSIONS = [
+    # Objects
+    ("cvGetObjCount", "get_obj_count", "",
+     "Extension. The number of objects in the table (0..10000); -1 only when refused (another thread)."),
+    ("cvGetObjShape", "get_obj_shape", "int32 index",
+     "Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused."),
+    ("cvGetObjPose", "get_obj_pose", "int32 index, float* out7",
+     "Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null)."),
+    ("cvGetObjVelocity", "get_obj_velocity", "int32 index, float* out6",
+     "Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null)."),
+    ("cvIsObjAsleep", "is_obj_asleep", "int32 index",
+     "Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused."),
+    ("cvGetAllPoses", "get_all_poses", "CvObjRecord* records, int32 capacity",
+     "Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount)."),
+    # The frame
+    ("cvGetFrameWidth", "get_frame_width", "",
+     "Extension. The frame's width in pixels (640 in the engine's window); 0 without a window."),
+    ("cvGetFrameHeight", "get_frame_height", "",
+     "Extension. The frame's height in pixels (480 in the engine's window); 0 without a window."),
+    ("cvReadFrame", "read_frame", "uint8* pixels, int32 capacity",
+     "Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused."),
+    ("cvSaveFrame", "save_frame", "const char* path",
+     "Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written."),
+    # Camera
+    ("cvSetCameraUp", "set_camera_up", "float x, float y, float z",
+     "Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero)."),
+    # Refusals
+    ("cvGetRefusalCount", "get_refusal_count", "",
+     "Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1)."),
+    ("cvGetLastRefusal", "get_last_refusal", "char* text, int32 capacity",
+     'Extension. Copies the calling thread\'s last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).'),
+]
+
+ORIGINAL_EXPORTS = tuple(Export(ordinal, name, python_name, _args(args), doc)
+                         for ordinal, (name, python_name, args, doc) in enumerate(_TABLE, start=1))
+EXTENSION_EXPORTS = tuple(Export(ordinal, name, python_name, _args(args), doc, extension=True)
+                          for ordinal, (name, python_name, args, doc)
+                          in enumerate(_EXTENSIONS, start=len(ORIGINAL_EXPORTS) + 1))
+EXPORTS = ORIGINAL_EXPORTS + EXTENSION_EXPORTS
 
 # Shape codes of cvCreateObj and cvCreateObjEx.
 SHAPE_BOX = 0
@@ -100,3 +169,7 @@ SHAPE_CAPSULE = 2
 
 # Number of object slots; spawns past it recycle the oldest slot.
 OBJECT_CAPACITY = 10000
+
+# cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.
+NO_OBJECT = -1
+REFUSED_QUERY = -2

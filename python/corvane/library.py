@@ -1,9 +1,9 @@
-"""Finding libCorvaneEngine.so and binding its 24 functions with ctypes."""
+"""Finding libCorvaneEngine.so and binding its functions with ctypes."""
 import ctypes
-import inspect
 import os
 
-from .exports import EXPORTS, INT32, OBJECT_CAPACITY, RESULT
+from . import calls
+from .exports import EXPORTS
 
 LIBRARY_NAME = "libCorvaneEngine.so"
 LIBRARY_VARIABLE = "CORVANE_LIBRARY"
@@ -64,58 +64,45 @@ def open_library(path=None):
                             "to its folder, or install the engine (cmake --install) and run ldconfig.")
 
 
-def _check_integers(export, values):
-    """Raises ValueError for an integer argument that the C function would
-    not receive as given: a slot index outside 0..9999, or any integer that
-    does not fit in 32 bits (ctypes would keep only its low bits, so that
-    2**40 would reach the engine as slot 0)."""
-    for (name, ctype), value in zip(export.arguments, values):
-        if ctype is not INT32 or not isinstance(value, int):
-            continue
-        if name == "index" and not 0 <= value < OBJECT_CAPACITY:
-            raise ValueError(f"{export.python_name}: index {value} is outside 0..{OBJECT_CAPACITY - 1}")
-        if not -2**31 <= value < 2**31:
-            raise ValueError(f"{export.python_name}: {name} {value} does not fit in a 32-bit integer")
-
-
-def _python_function(c_function, export):
-    """A Python function with the export's argument names (so keywords work)
-    that checks its integer arguments and calls the C function."""
-    signature = inspect.Signature([inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD)
-                                   for name, _ in export.arguments])
-
-    def call(*args, **kwargs):
-        bound = signature.bind(*args, **kwargs)
-        _check_integers(export, bound.args)
-        return c_function(*bound.args)
-
-    call.__name__ = call.__qualname__ = export.python_name
-    call.__signature__ = signature
-    call.__doc__ = f"{export.name}: {export.doc}"
-    return call
-
-
 class Engine:
-    """The loaded engine library. Each of the 24 functions is an attribute
-    under its C name (the ctypes function, argument and result types
-    declared) and under its Python name (the same call, with keywords):
+    """The loaded engine library. Each function (the 24 and the extensions)
+    is an attribute under its C name (the C arguments, buffers included, and
+    the int32 result) and under its Python name (keywords; the extensions
+    make their buffers and return Python values):
 
         engine = Engine()
         engine.cvInitPhysics()
         engine.set_obj_pos(0.1, 0.1, z=10.25)
+        position, orientation = engine.get_obj_pose(0)
+
+    Arguments are checked before they reach the engine: a wrong type or an
+    unknown keyword raises TypeError, an integer beyond 32 bits or an index
+    outside 0..9999 ValueError, each naming the function and the parameter.
+    With raise_on_refusal true (or after engine.raise_on_refusal = True) a
+    call that the engine refuses raises corvane.Refused with the engine's
+    line, through the Python names; otherwise it returns the refusal result
+    (0, -1; None for the extensions' Python values).
 
     The engine keeps one window and one physics world per process, whichever
     Engine object calls it."""
 
-    def __init__(self, path=None):
+    def __init__(self, path=None, raise_on_refusal=False):
         self.cdll = open_library(path)
         self.path = self.cdll._name
+        self.raise_on_refusal = raise_on_refusal
         for export in EXPORTS:
             c_function = getattr(self.cdll, export.name)
-            c_function.argtypes = [ctype for _, ctype in export.arguments]
-            c_function.restype = RESULT
-            setattr(self, export.name, c_function)
-            setattr(self, export.python_name, _python_function(c_function, export))
+            calls.declare(c_function, export)
+            setattr(self, export.name, calls.c_name_function(c_function, export))
+        for python_name, function in calls.python_name_functions(self).items():
+            setattr(self, python_name, function)
+
+    def last_refusal(self):
+        """The engine's line for the last call refused on this thread ("" if none)."""
+        length = self.cdll.cvGetLastRefusal(None, 0)
+        text = ctypes.create_string_buffer(length + 1)
+        self.cdll.cvGetLastRefusal(text, length + 1)
+        return text.value.decode("utf-8", "replace")
 
     def __repr__(self):
         return f"<corvane.Engine {self.path!r}>"

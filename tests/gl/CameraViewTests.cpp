@@ -87,13 +87,6 @@ class CameraView : public DrawingTest {
     return TakeCensus();
   }
 
-  template <typename Body>
-  static std::string StderrOf(Body body) {
-    ::testing::internal::CaptureStderr();
-    body();
-    return ::testing::internal::GetCapturedStderr();
-  }
-
  private:
   testing::ScriptedPlatform os_;
 };

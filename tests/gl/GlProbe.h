@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HeadlessGl.h"
@@ -131,6 +132,14 @@ struct StackState {
 StackState ReadStackState();
 bool operator==(const StackState& a, const StackState& b);
 std::ostream& operator<<(std::ostream& out, const StackState& s);
+
+// Standard error written while `body` runs.
+template <typename Body>
+std::string StderrOf(Body body) {
+  ::testing::internal::CaptureStderr();
+  body();
+  return ::testing::internal::GetCapturedStderr();
+}
 
 // --- Fixture ---------------------------------------------------------------
 

@@ -7,6 +7,7 @@ Scenarios that call the engine run in child processes (the engine is one per
 process, and the library search is fixed at process start)."""
 import argparse
 import ctypes
+import hashlib
 import ctypes.util
 import json
 import math
@@ -50,14 +51,14 @@ def header_functions():
     of the public header, by ordinal (the header groups them by use)."""
     with open(HEADER) as header:
         text = header.read()
-    pattern = re.compile(r"/\* (\d+)\. (.*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
+    pattern = re.compile(r"/\* (\d+)\. ([^\n]*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
     functions = []
     for ordinal, comment, name, args in pattern.findall(text):
         arguments = []
         if args.strip() != "void":
             for arg in args.split(","):
-                ctype, arg_name = arg.split()
-                arguments.append((ctype, arg_name))
+                *ctype, arg_name = arg.split()
+                arguments.append((" ".join(ctype), arg_name))
         functions.append((int(ordinal), name, arguments, " ".join(comment.split())))
     return sorted(functions)
 
@@ -68,12 +69,15 @@ def snake_case(c_name):
 
 
 class BindingMatchesHeader(unittest.TestCase):
-    CTYPES = {"int32_t": INT32, "float": FLOAT}
+    CTYPES = {"int32_t": INT32, "float": FLOAT, "float*": ctypes.POINTER(ctypes.c_float),
+              "uint8_t*": ctypes.POINTER(ctypes.c_uint8), "CvObjRecord*": ctypes.POINTER(corvane.CvObjRecord),
+              "char*": ctypes.POINTER(ctypes.c_char), "const char*": ctypes.c_char_p}
 
     def test_every_function_of_the_header_in_order_with_its_arguments(self):
         functions = header_functions()
-        self.assertEqual(len(functions), 24, "the header parse found a different number of functions")
-        self.assertEqual([f[0] for f in functions], list(range(1, 25)), "ordinals 1 to 24, each once")
+        self.assertGreater(len(functions), 24, "the header parse found no extensions")
+        self.assertEqual([f[0] for f in functions], list(range(1, len(functions) + 1)),
+                         "ordinals 1 to the last, each once")
         self.assertEqual([e.name for e in EXPORTS], [f[1] for f in functions])
         for export, (ordinal, name, arguments, comment) in zip(EXPORTS, functions):
             with self.subTest(name):
@@ -82,19 +86,26 @@ class BindingMatchesHeader(unittest.TestCase):
                                  [(n, self.CTYPES[t]) for t, n in arguments])
                 self.assertEqual(export.doc, comment)
                 self.assertEqual(export.python_name, snake_case(name))
+                # The 24 first, then the extensions, each marked as one.
+                self.assertEqual(export.extension, ordinal > 24)
+                self.assertEqual(comment.startswith("Extension. "), ordinal > 24)
 
     def test_bound_functions_carry_the_declared_types_and_names(self):
         engine = corvane.Engine(LIBRARY)
+        buffers = ("float*", "uint8_t*", "CvObjRecord*", "char*")
         for ordinal, name, arguments, _ in header_functions():
             with self.subTest(name):
                 c_function = getattr(engine, name)
                 self.assertEqual(c_function.argtypes, [self.CTYPES[t] for t, _ in arguments])
                 self.assertIs(c_function.restype, ctypes.c_int32)
+                self.assertEqual(list(c_function.__signature__.parameters), [n for _, n in arguments])
                 python_function = getattr(engine, snake_case(name))
-                self.assertEqual(list(python_function.__signature__.parameters), [n for _, n in arguments])
+                # The Python name makes the buffers (and their capacities) itself.
+                self.assertEqual(list(python_function.__signature__.parameters),
+                                 [n for t, n in arguments if t not in buffers and n != "capacity"])
         with self.assertRaises(TypeError):
             engine.set_obj_pos(1.0, 2.0)  # a missing argument never reaches the engine
-        with self.assertRaises(ctypes.ArgumentError):
+        with self.assertRaises(TypeError):
             engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
 
 
@@ -108,17 +119,21 @@ class BindingMatchesHeader(unittest.TestCase):
         # 2**32 + 1 would spawn a sphere.
         engine = corvane.Engine(LIBRARY)
         cases = [
-            ("add_force(2**40)", lambda: engine.add_force(2**40, 1, 0, 0), ValueError, "index 1099511627776"),
-            ("add_force(-1)", lambda: engine.add_force(-1, 1, 0, 0), ValueError, "index -1 is outside 0..9999"),
+            ("add_force(2**40)", lambda: engine.add_force(2**40, 1, 0, 0), ValueError,
+             "add_force() argument 'index': 1099511627776 does not fit"),
+            ("add_force(-1)", lambda: engine.add_force(-1, 1, 0, 0), ValueError,
+             "add_force() argument 'index': -1 is outside 0..9999"),
             ("add_force(10000)", lambda: engine.add_force(index=10000, fx=1, fy=0, fz=0), ValueError,
-             "index 10000 is outside 0..9999"),
-            ("module add_force(2**32)", lambda: corvane.add_force(2**32, 1, 0, 0), ValueError, "index 4294967296"),
+             "add_force() argument 'index': 10000 is outside 0..9999"),
+            ("module add_force(2**32)", lambda: corvane.add_force(2**32, 1, 0, 0), ValueError,
+             "add_force() argument 'index': 4294967296"),
             ("create_obj_ex(2**32 + 1)", lambda: engine.create_obj_ex(2**32 + 1), ValueError,
-             "shape 4294967297 does not fit in a 32-bit integer"),
-            ("add_forcex(2**31)", lambda: engine.add_forcex(2**31, 1, 0, 0), ValueError, "ignored 2147483648"),
-            ("cvAddForce(2**40)", lambda: engine.cvAddForce(2**40, 1, 0, 0), ctypes.ArgumentError,
-             "1099511627776 does not fit in a 32-bit integer"),
-            ("cvCreateObjEx(-2**31 - 1)", lambda: engine.cvCreateObjEx(-2**31 - 1), ctypes.ArgumentError,
+             "create_obj_ex() argument 'shape': 4294967297 does not fit in a 32-bit integer"),
+            ("add_forcex(2**31)", lambda: engine.add_forcex(2**31, 1, 0, 0), ValueError,
+             "add_forcex() argument 'ignored': 2147483648"),
+            ("cvAddForce(2**40)", lambda: engine.cvAddForce(2**40, 1, 0, 0), ValueError,
+             "cvAddForce() argument 'index': 1099511627776 does not fit in a 32-bit integer"),
+            ("cvCreateObjEx(-2**31 - 1)", lambda: engine.cvCreateObjEx(-2**31 - 1), ValueError,
              "does not fit in a 32-bit integer"),
         ]
         corvane.load(LIBRARY)
@@ -168,6 +183,104 @@ class RealEngine(unittest.TestCase):
         self.assertEqual(results, {"init": 1, "slot": 0, "camera": [1, 1], "frames": [[0, 1, 1]] * 5,
                                    "shutdown flag": 1})
         self.assertEqual(out.count("CreateObject Type1"), 1)
+
+
+class PythonErrors(unittest.TestCase):
+    """Mistakes caught in the Python layer name the function and the
+    parameter; ctypes.ArgumentError never reaches the caller; refusals of
+    the engine raise corvane.Refused with its line when asked to."""
+
+    def test_wrong_keywords_and_types_name_the_function_and_parameter(self):
+        engine = corvane.Engine(LIBRARY)
+        cases = [
+            ("unknown keyword", lambda: engine.set_obj_pos(x=1, y=2, zz=3), TypeError,
+             "set_obj_pos() got an unexpected keyword argument 'zz' (its parameters are x, y, z)"),
+            ("missing argument", lambda: engine.set_obj_pos(1, 2), TypeError,
+             "set_obj_pos(): missing a required argument: 'z' (its parameters are x, y, z)"),
+            ("too many", lambda: engine.create_obj_ex(0, 1), TypeError, "create_obj_ex(): too many positional"),
+            ("no arguments taken", lambda: engine.init_physics(1), TypeError, "(its parameters are none)"),
+            ("bool as int", lambda: engine.create_obj_ex(True), TypeError,
+             "create_obj_ex() argument 'shape' must be an int (32-bit integer), not bool"),
+            ("float as int", lambda: engine.add_force(0.5, 1, 0, 0), TypeError,
+             "add_force() argument 'index' must be an int (32-bit integer), not float"),
+            ("str as float", lambda: engine.set_density("0.5"), TypeError,
+             "set_density() argument 'density' must be a float (or int), not str"),
+            ("None as float", lambda: engine.set_obj_size(1, None, 1), TypeError,
+             "set_obj_size() argument 'sy' must be a float (or int), not NoneType"),
+            ("bool as float", lambda: engine.set_camera_up(0, 0, True), TypeError,
+             "set_camera_up() argument 'z' must be a float (or int), not bool"),
+            ("int as path", lambda: engine.save_frame(7), TypeError,
+             "save_frame() argument 'path' must be a path (str, bytes or os.PathLike), not int"),
+            ("NUL in path", lambda: engine.save_frame("a\0b.png"), ValueError,
+             "save_frame() argument 'path' holds a NUL character"),
+            ("C name, float as int", lambda: engine.cvCreateObjEx(0.5), TypeError,
+             "cvCreateObjEx() argument 'shape' must be an int (32-bit integer), not float"),
+            ("C name, unknown keyword", lambda: engine.cvSetObjPos(1, 2, zz=3), TypeError,
+             "cvSetObjPos() got an unexpected keyword argument 'zz'"),
+            ("C name, wrong buffer", lambda: engine.cvGetObjPose(0, "seven floats"), TypeError,
+             "cvGetObjPose() argument 'out7': "),
+            ("C name, wrong record buffer", lambda: engine.cvGetAllPoses(bytearray(64), 1), TypeError,
+             "cvGetAllPoses() argument 'records': "),
+        ]
+        for what, call, error, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(error) as raised:
+                    call()
+                self.assertNotIsInstance(raised.exception, ctypes.ArgumentError)
+                self.assertIn(message, str(raised.exception))
+
+    def test_refusals_raise_with_the_engines_line_when_asked(self):
+        out, err, results, code = run_child("refusals", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["quiet"], [0, -1, None])
+        self.assertEqual(results["raised"], [
+            ["cvSetDensity", "cvSetDensity: refused: density 0 is not a finite value above 0", 0],
+            ["cvCreateObjEx", "cvCreateObjEx: refused: shape code 7 is not 0 (box), 1 (sphere) or 2 (capsule)", -1],
+            ["cvGetObjPose", "cvGetObjPose: refused: slot 3 holds no object; use a slot index that cvCreateObj or "
+                             "cvCreateObjEx returned", 0],
+            ["cvReadFrame", "cvReadFrame: refused: no window is open (call InitCorvaneEngine first); there is no "
+                            "frame to read", 0],
+        ])
+        self.assertEqual(results["accepted"], [1, 0, 1])
+        self.assertEqual(results["engine object"], "cvSetCameraUp: refused: up vector (0, 0, 0) is not a finite direction")
+        self.assertEqual(results["off again"], 0)
+        # Each refusal wrote its one line on standard error as well.
+        lines = [line for line in err.splitlines() if line.startswith("cvSetDensity: refused: ")]
+        self.assertEqual(len(lines), 3)
+
+
+class Extensions(unittest.TestCase):
+    """The extensions from Python against the real engine, headless."""
+
+    def test_poses_velocities_and_records_follow_the_physics(self):
+        out, err, results, code = run_child("extensions", headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["count"], [0, 3])
+        self.assertEqual(results["shapes"], [0, 1, 2, None])
+        z0, g, dt, n = 10.0, 1.5, 0.02, 40
+        self.assertAlmostEqual(results["sphere z"], z0 - g * dt * dt * n * (n + 1) / 2, places=4)
+        self.assertAlmostEqual(results["sphere vz"], -g * dt * n, places=5)
+        self.assertEqual(results["records equal single reads"], True)
+        self.assertEqual(results["asleep after resting"], [True, None])
+        self.assertEqual(results["orientation norm"], 1.0)
+        self.assertNotIn("refused", err)
+
+    def test_frame_is_read_and_saved_headless(self):
+        import tempfile
+        folder = tempfile.mkdtemp(prefix="corvane-frame-")
+        env = headless_environment(CORVANE_LIBRARY=LIBRARY, FRAME_PATH=os.path.join(folder, "frame.png"))
+        out, err, results, code = run_child("frame", env)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(results["size"], [640, 480])
+        self.assertEqual(results["bytes"], 640 * 480 * 3)
+        self.assertEqual(results["saved"], 1)
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "picture"))
+        from png_reader import read_png
+        width, height, rows = read_png(os.path.join(folder, "frame.png"))
+        self.assertEqual((width, height), (640, 480))
+        pixels = bytes(value for row in rows for pixel in row for value in pixel)
+        self.assertEqual(results["frame sha"], hashlib.sha256(pixels).hexdigest())
+        self.assertEqual(results["after render"], None)
 
 
 class LibraryLookup(unittest.TestCase):
@@ -351,6 +464,78 @@ def child_frames():
         r["frames"].append([shut, began, drew])
     corvane.shutdown()
     r["shutdown flag"] = corvane.cvIsShutdown()
+    return r
+
+
+def child_refusals():
+    r = {"quiet": [corvane.set_density(0.0), corvane.create_obj_ex(7), corvane.get_obj_pose(3)]}
+    corvane.raise_on_refusal(True)
+    r["raised"] = []
+    corvane.init_physics()
+    for call in (lambda: corvane.set_density(0), lambda: corvane.create_obj_ex(7),
+                 lambda: corvane.get_obj_pose(3), lambda: corvane.read_frame()):
+        try:
+            call()
+            r["raised"].append("nothing raised")
+        except corvane.Refused as refused:
+            r["raised"].append([refused.function, refused.line, refused.result])
+    # Accepted calls, and a call that only says it did nothing useful, raise nothing.
+    r["accepted"] = [corvane.set_density(1.0), corvane.create_obj(0, 0, 0, 1, 0, 0, 1, 0, 1, 1, 1),
+                     corvane.add_force(5, 1, 0, 0)]
+    engine = corvane.Engine(os.environ["CORVANE_LIBRARY"], raise_on_refusal=True)
+    try:
+        engine.set_camera_up(0, 0, 0)
+    except corvane.Refused as refused:
+        r["engine object"] = str(refused)
+    corvane.raise_on_refusal(False)
+    r["off again"] = corvane.set_density(-1)
+    return r
+
+
+def child_extensions():
+    r = {"count": [corvane.get_obj_count()]}
+    corvane.init_physics()
+    corvane.create_ground()
+    corvane.create_obj(corvane.SHAPE_BOX, 5, 0, 0.5, 0, 0, 1, 0, 1, 1, 1)
+    corvane.create_obj(corvane.SHAPE_SPHERE, 0, 0, 10, 0, 0, 1, 0, 1, 0, 0)
+    corvane.create_obj(corvane.SHAPE_CAPSULE, -5, 0, 3, 0, 0, 1, 0.3, 1, 1, 0)
+    r["count"].append(corvane.get_obj_count())
+    r["shapes"] = [corvane.get_obj_shape(i) for i in range(4)]
+    for _ in range(40):
+        corvane.simulation_step(0)
+    position, orientation = corvane.get_obj_pose(1)
+    linear, angular = corvane.get_obj_velocity(index=1)
+    r["sphere z"] = position[2]
+    r["sphere vz"] = linear[2]
+    records = corvane.get_all_poses()
+    r["records equal single reads"] = all(
+        (rec.position, rec.orientation) == tuple(corvane.get_obj_pose(rec.slot))
+        and (rec.linear_velocity, rec.angular_velocity) == tuple(corvane.get_obj_velocity(rec.slot))
+        and rec.shape == corvane.get_obj_shape(rec.slot) and rec.asleep == corvane.is_obj_asleep(rec.slot)
+        for rec in records) and [rec.slot for rec in records] == [0, 1, 2]
+    for _ in range(400):
+        corvane.simulation_step(0)
+    r["asleep after resting"] = [corvane.is_obj_asleep(0), corvane.is_obj_asleep(9)]
+    q = corvane.get_obj_pose(2).orientation
+    r["orientation norm"] = round(sum(v * v for v in q), 5)
+    return r
+
+
+def child_frame():
+    import hashlib
+    corvane.init_corvane_engine()
+    corvane.init_physics()
+    corvane.create_ground()
+    corvane.create_obj(corvane.SHAPE_BOX, 0, 0, 1, 0, 0, 1, 0.5, 1, 1, 1)
+    corvane.begin_scene()
+    corvane.draw_ground()
+    corvane.draw_objs()
+    frame = corvane.read_frame()
+    r = {"size": [corvane.get_frame_width(), corvane.get_frame_height()], "bytes": len(frame),
+         "saved": corvane.save_frame(os.environ["FRAME_PATH"]), "frame sha": hashlib.sha256(frame).hexdigest()}
+    corvane.render()
+    r["after render"] = corvane.read_frame()
+    corvane.shutdown()
     return r
 
 

@@ -13,7 +13,8 @@ set(CORVANE_UNIT_TEST_SOURCES
   RenderWindowTests.cpp
   FrameCycleTests.cpp
   FloatingPointTests.cpp
-  ExportBarrierTests.cpp)
+  ExportBarrierTests.cpp
+  ReadBackTests.cpp)
 set(CORVANE_UNIT_THREAD_TEST_SOURCES
   CallingThreadTests.cpp)
 set(CORVANE_UNIT_TEST_SHARED_SOURCES demo/UniformRandom.cpp)

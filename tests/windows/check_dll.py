@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Static checks of a CorvaneEngine.dll built for Windows, with objdump:
 
-- exactly the 24 exports of the public header, undecorated, each at its
-  ordinal (the number that starts the header's comment on the function);
+- exactly the exports of the public header (the 24 at ordinals 1 to 24,
+  then the extensions from 25 on), undecorated, each at its ordinal (the
+  number that starts the header's comment on the function);
 - on 32-bit x86, every export removes its own arguments: each `ret` of the
   function pops 4 bytes per argument (a plain `ret` for none);
 - the DLL imports only from the system's DLLs.
@@ -65,8 +66,9 @@ def main():
     with open(header, encoding="utf-8") as f:
         expected = header_exports(f.read())
     failures = []
-    if len(expected) != 24:
-        failures.append(f"the header declares {len(expected)} exports, not 24")
+    if len(expected) <= 24 or sorted(o for o, _ in expected.values()) != list(range(1, len(expected) + 1)):
+        failures.append(f"the header declares {len(expected)} exports, not the 24 and the extensions at "
+                        f"ordinals 1 to {len(expected)}")
 
     private = run(objdump, "-p", dll)
     image_base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", private, re.M).group(1), 16)
@@ -93,8 +95,8 @@ def main():
     for name, (ordinal, _) in sorted(expected.items()):
         if name in names and names[name] != ordinal:
             failures.append(f"{name} is at ordinal {names[name]}, not {ordinal}")
-    if sorted(names.values()) != list(range(1, 25)):
-        failures.append(f"ordinals are {sorted(names.values())}, not 1..24")
+    if sorted(names.values()) != list(range(1, len(expected) + 1)):
+        failures.append(f"ordinals are {sorted(names.values())}, not 1..{len(expected)}")
 
     checked_rets = 0
     if machine_i386:

@@ -1,15 +1,21 @@
-/* Loads CorvaneEngine.dll and checks that each of its 24 exports is found by
- * ordinal at the same address as by name, and that ordinal 25 is absent.
- * Exit 0 when all hold; one line per fault otherwise. */
+/* Loads CorvaneEngine.dll and checks that each of its exports (the 24, then
+ * the extensions from ordinal 25 on) is found by ordinal at the same address
+ * as by name, and that the ordinal after the last is absent. Exit 0 when all
+ * hold; one line per fault otherwise. */
 #include <windows.h>
 
 #include <stdio.h>
 
-static const char* const kNames[24] = {
+enum { kExports = 37 };
+static const char* const kNames[kExports] = {
     "InitCorvaneEngine", "cvSetObjPosx",     "cvShutdown",    "cvRender",       "cvBeginScene",   "cvCreateBox",
     "cvCreateObj",       "cvSimulationStep", "cvInitPhysics", "cvDrawObjs",     "cvSetCameraPos", "cvSetCameraLookAt",
     "cvIncCameraPos",    "cvDrawGround",     "cvAddForce",    "cvDSetColor",    "cvIsShutdown",   "cvSetObjPos",
-    "cvSetObjRot",       "cvSetObjSize",     "cvCreateObjEx", "cvCreateGround", "cvSetDensity",   "cvAddForcex"};
+    "cvSetObjRot",       "cvSetObjSize",     "cvCreateObjEx", "cvCreateGround", "cvSetDensity",   "cvAddForcex",
+    /* extensions */
+    "cvGetObjCount", "cvGetObjShape", "cvGetObjPose", "cvGetObjVelocity", "cvIsObjAsleep", "cvGetAllPoses",
+    "cvGetFrameWidth", "cvGetFrameHeight", "cvReadFrame", "cvSaveFrame", "cvSetCameraUp", "cvGetRefusalCount",
+    "cvGetLastRefusal"};
 
 int main(void) {
   HMODULE engine = LoadLibraryA("CorvaneEngine.dll");
@@ -18,7 +24,7 @@ int main(void) {
     return 1;
   }
   int faults = 0;
-  for (int ordinal = 1; ordinal <= 24; ++ordinal) {
+  for (int ordinal = 1; ordinal <= kExports; ++ordinal) {
     FARPROC byOrdinal = GetProcAddress(engine, MAKEINTRESOURCEA(ordinal));
     FARPROC byName = GetProcAddress(engine, kNames[ordinal - 1]);
     if (byOrdinal == NULL || byName == NULL || byOrdinal != byName) {
@@ -26,10 +32,10 @@ int main(void) {
       ++faults;
     }
   }
-  if (GetProcAddress(engine, MAKEINTRESOURCEA(25)) != NULL) {
-    printf("FAIL: an export at ordinal 25\n");
+  if (GetProcAddress(engine, MAKEINTRESOURCEA(kExports + 1)) != NULL) {
+    printf("FAIL: an export at ordinal %d\n", kExports + 1);
     ++faults;
   }
-  printf("exports_by_ordinal: %s\n", faults == 0 ? "24 exports at their ordinals" : "FAILED");
+  printf("exports_by_ordinal: %s\n", faults == 0 ? "the 24 and the extensions at their ordinals" : "FAILED");
   return faults == 0 ? 0 : 1;
 }

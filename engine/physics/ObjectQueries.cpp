@@ -1,0 +1,135 @@
+#include "physics/ObjectQueries.h"
+
+#include <ode/ode.h>
+
+#include "core/Diagnostics.h"
+#include "core/EngineState.h"
+
+namespace corvane::physics {
+
+namespace {
+
+static_assert(sizeof(CvObjRecord) == 64, "the record layout the header documents");
+
+bool InTable(std::int32_t index) { return index >= 0 && index < kObjectCapacity; }
+
+// The body of the object in a slot, or null when the slot holds none.
+dBodyID BodyOf(std::int32_t index) { return Engine().objects.slots[index].body; }
+
+std::int32_t ShapeOf(const ObjectSlot& slot) {
+  for (dGeomID geometry : slot.geometry) {
+    if (geometry == nullptr) continue;
+    switch (dGeomGetClass(geometry)) {
+      case dBoxClass: return kShapeBox;
+      case dSphereClass: return kShapeSphere;
+      case dCapsuleClass: return kShapeCapsule;
+      default: break;
+    }
+  }
+  return kNoObject;
+}
+
+void CopyPose(dBodyID body, float* position, float* orientation) {
+  const dReal* p = dBodyGetPosition(body);
+  const dReal* q = dBodyGetQuaternion(body);
+  for (int i = 0; i < 3; ++i) position[i] = static_cast<float>(p[i]);
+  for (int i = 0; i < 4; ++i) orientation[i] = static_cast<float>(q[i]);
+}
+
+void CopyVelocity(dBodyID body, float* linear, float* angular) {
+  const dReal* v = dBodyGetLinearVel(body);
+  const dReal* w = dBodyGetAngularVel(body);
+  for (int i = 0; i < 3; ++i) {
+    linear[i] = static_cast<float>(v[i]);
+    angular[i] = static_cast<float>(w[i]);
+  }
+}
+
+// The object in a slot for the single-object reads: its body, or null after
+// the refusal line (index outside the table, empty slot, null buffer).
+dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buffer, const char* bufferWhat) {
+  if (!InTable(index)) {
+    Refuse(exportName, "index %d is outside 0..%d", index, kObjectCapacity - 1);
+    return nullptr;
+  }
+  if (buffer == nullptr) {
+    Refuse(exportName, "the buffer is null; pass %s", bufferWhat);
+    return nullptr;
+  }
+  dBodyID body = BodyOf(index);
+  if (body == nullptr) {
+    Refuse(exportName, "slot %d holds no object; use a slot index that cvCreateObj or cvCreateObjEx returned", index);
+  }
+  return body;
+}
+
+}  // namespace
+
+std::int32_t GetObjCount() {
+  std::int32_t count = 0;
+  const EngineState::ObjectTable& table = Engine().objects;
+  for (std::int32_t i = 0; i < table.fillCount; ++i) {
+    if (table.slots[i].body != nullptr) ++count;
+  }
+  return count;
+}
+
+std::int32_t GetObjShape(std::int32_t index) {
+  if (!InTable(index)) {
+    Refuse("cvGetObjShape", "index %d is outside 0..%d", index, kObjectCapacity - 1);
+    return kRefusedQuery;
+  }
+  const ObjectSlot& slot = Engine().objects.slots[index];
+  return slot.body == nullptr ? kNoObject : ShapeOf(slot);
+}
+
+std::int32_t GetObjPose(std::int32_t index, float* out7) {
+  dBodyID body = ObjectToRead("cvGetObjPose", index, out7, "room for 7 floats (x, y, z, qw, qx, qy, qz)");
+  if (body == nullptr) return 0;
+  CopyPose(body, out7, out7 + 3);
+  return 1;
+}
+
+std::int32_t GetObjVelocity(std::int32_t index, float* out6) {
+  dBodyID body = ObjectToRead("cvGetObjVelocity", index, out6, "room for 6 floats (vx, vy, vz, wx, wy, wz)");
+  if (body == nullptr) return 0;
+  CopyVelocity(body, out6, out6 + 3);
+  return 1;
+}
+
+std::int32_t IsObjAsleep(std::int32_t index) {
+  if (!InTable(index)) {
+    Refuse("cvIsObjAsleep", "index %d is outside 0..%d", index, kObjectCapacity - 1);
+    return kRefusedQuery;
+  }
+  dBodyID body = BodyOf(index);
+  if (body == nullptr) return kNoObject;
+  return dBodyIsEnabled(body) ? 0 : 1;
+}
+
+std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
+  const std::int32_t count = GetObjCount();
+  if (records == nullptr) {
+    Refuse("cvGetAllPoses", "the buffer is null; pass room for %d records of 64 bytes (cvGetObjCount)", count);
+    return -1;
+  }
+  if (capacity < count) {
+    Refuse("cvGetAllPoses", "capacity %d is below the %d objects in the table; nothing is written", capacity, count);
+    return -1;
+  }
+  const EngineState::ObjectTable& table = Engine().objects;
+  std::int32_t written = 0;
+  for (std::int32_t i = 0; i < table.fillCount; ++i) {
+    const ObjectSlot& slot = table.slots[i];
+    if (slot.body == nullptr) continue;
+    CvObjRecord& record = records[written++];
+    record.slot = i;
+    record.shape = ShapeOf(slot);
+    record.asleep = dBodyIsEnabled(slot.body) ? 0 : 1;
+    CopyPose(slot.body, record.position, record.orientation);
+    CopyVelocity(slot.body, record.linearVelocity, record.angularVelocity);
+  }
+  return written;
+}
+
+}  // namespace corvane::physics
