@@ -23,3 +23,6 @@ target_link_libraries(corvane_gl INTERFACE glu32 opengl32)
 # No DLL of the compiler's runtime beside ours: libgcc and libstdc++ are
 # linked in.
 add_link_options(-static-libgcc -static-libstdc++ -static)
+
+# The toolchain's statement about the stack on entry (32-bit: 4 bytes).
+add_compile_options(${CORVANE_MINGW_STACK_OPTIONS})

@@ -3,7 +3,7 @@ import ctypes
 import inspect
 import os
 
-from .exports import EXPORTS, INT32, OBJECT_CAPACITY, RESULT
+from .exports import EXPORTS, INT32, OBJECT_CAPACITY
 
 LIBRARY_NAME = "libCorvaneEngine.so"
 LIBRARY_VARIABLE = "CORVANE_LIBRARY"
@@ -113,7 +113,7 @@ class Engine:
         for export in EXPORTS:
             c_function = getattr(self.cdll, export.name)
             c_function.argtypes = [ctype for _, ctype in export.arguments]
-            c_function.restype = RESULT
+            c_function.restype = export.result
             setattr(self, export.name, c_function)
             setattr(self, export.python_name, _python_function(c_function, export))
 
