@@ -21,13 +21,15 @@ demo_packages=(
 )
 # The tests (GoogleTest, an X server of their own and its tools, Python with
 # venv and the wheels that pip installs offline, clang's sanitizer runtimes
-# for the fuzzer), the README picture (libpng) and the benchmarks.
+# for the fuzzer), the README picture (libpng), the benchmarks and Mono for
+# the C# binding.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xfonts-base xrestop
   python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
   libpng-dev
   clang libclang-rt-14-dev
+  mono-mcs mono-runtime
 )
 case "$set_name" in
   demo) packages=("${demo_packages[@]}") ;;
