@@ -54,28 +54,19 @@ if ! i386_answer="$("$i386_probe" 2>&1)"; then
   i386_skip="this machine does not execute 32-bit x86 programs (${i386_answer##*: })"
 fi
 
-# Where it can: 32-bit Wine with 32-bit GL. Recommends included: without them
-# Wine has no 32-bit OpenGL ("Can't Find A Suitable PixelFormat.").
+# Where it can: 32-bit Wine with 32-bit GL. Wine alone, without apt's
+# recommends (install-deps.sh installs none), has no 32-bit OpenGL ("Can't
+# Find A Suitable PixelFormat."): Mesa's GL and drivers are named.
 if [ -z "$i386_skip" ]; then
-  wine32_packages=(wine32:i386 libgl1:i386 libgl1-mesa-dri:i386)
-  missing32=()
-  for package in "${wine32_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-      missing32+=("$package")
-    fi
-  done
-  if [ "${#missing32[@]}" -gt 0 ]; then
-    echo "test-windows: installing 32-bit Wine: ${missing32[*]}" >&2
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "test-windows: adding the i386 architecture for 32-bit Wine" >&2
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then
       sudo_cmd=(sudo)
     fi
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-      "${sudo_cmd[@]}" dpkg --add-architecture i386
-    fi
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing32[@]}" >&2
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
+  "$root/scripts/install-deps.sh" wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
 fi
 
 "$root/scripts/build-windows.sh" --with-tests
