@@ -12,8 +12,9 @@
 #   README.md, VERSION
 #
 # The zip is the same, byte for byte, from every build of the same sources:
-# every file in it carries the time SOURCE_DATE_EPOCH (from the environment
-# when configured, else the time of the last commit).
+# its entries in name order, each dated SOURCE_DATE_EPOCH (from the
+# environment when configured, else the time of the last commit), with
+# nothing else of the machine that packed it (cmake/windows/ReproducibleZip.py).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CORVANE_WINDOWS_FLAVOUR win32)
 else()
@@ -70,5 +71,7 @@ set(CPACK_PACKAGE_VENDOR CorvaneEngine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME CorvaneEngine-${PROJECT_VERSION}-${CORVANE_WINDOWS_FLAVOUR})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/FixedFileTimes.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_CORVANE_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/ReproducibleZip.cmake)
 include(CPack)

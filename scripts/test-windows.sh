@@ -117,7 +117,9 @@ release_zip_again() {
   mkdir -p "$again/src"
   (cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) |
     tar -xf - -C "$again/src"
-  SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}" \
+  # The same time for the zip's entries as the first build took.
+  SOURCE_DATE_EPOCH="$(sed -n 's/^set(CPACK_CORVANE_SOURCE_DATE_EPOCH "\(.*\)")$/\1/p' \
+    "$out/i686/build/CPackConfig.cmake")" \
     cmake -S "$again/src" -B "$again/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$again/src/cmake/toolchains/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_WINDOWS_ODE_PREFIX="$out/i686/ode" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$again/bin" \

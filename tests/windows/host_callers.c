@@ -123,7 +123,13 @@ static int32_t Call(int ordinal, const char* name, const char* types, const Valu
   uint32_t arguments[11];
   for (int i = 0; i < count; ++i) arguments[i] = values[i].bits;
   ++calls;
-  if (hostControlWord >= 0) SetControlWord((unsigned short)hostControlWord);
+  /* The word as the processor keeps it (it may set reserved bits: 0x1332
+   * reads back as 0x1372). */
+  unsigned short hostWord = 0;
+  if (hostControlWord >= 0) {
+    SetControlWord((unsigned short)hostControlWord);
+    hostWord = ControlWord();
+  }
   int32_t result;
 #if defined(__i386__)
   int32_t popped = -1;
@@ -166,9 +172,9 @@ static int32_t Call(int ordinal, const char* name, const char* types, const Valu
 #endif
   if (hostControlWord >= 0) {
     const unsigned short after = ControlWord();
-    if (after != (unsigned short)hostControlWord) {
+    if (after != hostWord) {
       printf("FAIL: %s (ordinal %d) left the x87 control word at %#06x, the host's is %#06x\n", name, ordinal,
-             after, hostControlWord);
+             after, hostWord);
       ++faults;
     }
   }
