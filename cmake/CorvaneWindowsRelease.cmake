@@ -6,10 +6,13 @@ enable_language(RC)
 
 # The same bytes from every build of the same sources, wherever they lie: no
 # link time stamp, the DLL at a fixed image base (not one derived from the
-# output path), and the source and build folders written as "src" and
-# "build" in the debug information and in __FILE__.
+# output path), and the source, build and ODE folders written as "src",
+# "build" and "ode" in the debug information and in __FILE__.
 add_link_options(-Wl,--no-insert-timestamp)
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=src -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+# The last matching map applies: the build folder and ODE's (which may lie
+# inside the source folder) come after the source folder.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=src -ffile-prefix-map=${PROJECT_BINARY_DIR}=build
+                    -ffile-prefix-map=${CORVANE_WINDOWS_ODE_PREFIX}=ode)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CORVANE_DLL_IMAGE_BASE 0x10000000)
 else()
