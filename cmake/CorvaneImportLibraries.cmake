@@ -51,14 +51,15 @@ function(corvane_import_libraries target)
     set(gnu_kill_at "")
     set(llvm_kill_at "")
   endif()
-  # --temp-prefix and --deterministic-libraries: the same bytes on every build.
+  # --temp-prefix, --deterministic-libraries and an output named without its
+  # folder (dlltool makes symbol names of it): the same bytes on every build.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_DLLTOOL} --machine ${gnu_machine} ${gnu_kill_at} --deterministic-libraries
             --temp-prefix CorvaneEngine_import --input-def ${def_file} --dllname CorvaneEngine.dll
-            --output-lib $<TARGET_LINKER_FILE:${target}>
+            --output-lib $<TARGET_LINKER_FILE_NAME:${target}>
     COMMAND ${CORVANE_LLVM_DLLTOOL} -m ${llvm_machine} ${llvm_kill_at} -d ${def_file} -D CorvaneEngine.dll
-            -l $<TARGET_LINKER_FILE_DIR:${target}>/CorvaneEngine.lib
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            -l CorvaneEngine.lib
+    WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
     COMMENT "Import libraries CorvaneEngine.dll.a and CorvaneEngine.lib"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${def_file})
