@@ -21,3 +21,12 @@ target_link_libraries(corvane_gl INTERFACE glu32 opengl32)
 # No DLL of the compiler's runtime beside ours: libgcc and libstdc++ are
 # linked in.
 add_link_options(-static-libgcc -static-libstdc++ -static)
+
+# The toolchain's statement about the stack on entry (32-bit: 4 bytes), for a
+# build folder whose flags were cached before the toolchain made it (once:
+# the compiler records its options in the debug information).
+foreach(option IN LISTS CORVANE_MINGW_STACK_OPTIONS)
+  if(NOT " ${CMAKE_CXX_FLAGS} " MATCHES " ${option} ")
+    add_compile_options(${option})
+  endif()
+endforeach()

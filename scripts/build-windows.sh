@@ -3,6 +3,15 @@
 #
 #   build-windows/i686/bin/CorvaneEngine.dll, CV01.exe    32-bit, the deliverable
 #   build-windows/x86_64/bin/CorvaneEngine.dll, CV01.exe  64-bit twin (runs under wine64)
+#   build-windows/<target>/build/engine/CorvaneEngine.dll.a, CorvaneEngine.lib
+#                         the import libraries for MinGW and MSVC
+#   build-windows/<target>/build/package/CorvaneEngine-<version>-win32.zip, -win64.zip
+#                         the release (cmake --install's tree, zipped by CPack)
+#
+# The binaries are stripped, with their debug information beside them
+# (CorvaneEngine.dll.debug, CV01.exe.debug), and are the same, byte for byte,
+# from every build of the same sources (SOURCE_DATE_EPOCH: the time of the
+# last commit unless set).
 #
 # ODE comes from Debian's own source package at the version pinned in
 # scripts/ode-source.sha256 (scripts/fetch-ode-source.sh), unpacked into
@@ -17,8 +26,8 @@
 # Usage: scripts/build-windows.sh [--with-tests | --ode-only]
 #   --ode-only    fetches and builds ODE only
 #   --with-tests  also builds the engine's unit tests (GoogleTest from
-#                 /usr/src/googletest) and the Windows test programs for
-#                 the x86_64 twin
+#                 /usr/src/googletest) and the Windows test programs, for
+#                 both targets
 # Environment: CORVANE_WINDOWS_BUILD_DIR (default <repo>/build-windows),
 #              CORVANE_WINDOWS_TARGETS (default "i686 x86_64"),
 #              CORVANE_JOBS (default: the number of processors, at most 2).
@@ -40,11 +49,20 @@ for argument in "$@"; do
   esac
 done
 
-packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev cmake ninja-build dpkg-dev)
+# llvm: llvm-dlltool, which makes the MSVC import library; MinGW's zlib for
+# the PNG files of cvSaveFrame.
+packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev cmake ninja-build dpkg-dev llvm)
 if [ "$with_tests" = ON ]; then
   packages+=(googletest)
 fi
 "$root/scripts/install-deps.sh" "${packages[@]}"
+
+# One time for everything the build stamps (the zip's entries): the last
+# commit's, unless given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)"
+fi
+export SOURCE_DATE_EPOCH
 
 # ---- ODE's source, from Debian's archive ---------------------------------------
 
@@ -84,9 +102,6 @@ for target in $targets; do
   fi
 
   tests="$with_tests"
-  if [ "$target" != x86_64 ]; then
-    tests=OFF  # the tests run on the twin only: this machine runs no 32-bit code
-  fi
   echo "build-windows: building CorvaneEngine.dll and CV01.exe for $target" >&2
   cmake -S "$root" -B "$out/$target/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -95,5 +110,6 @@ for target in $targets; do
     -DCORVANE_BUILD_TESTS="$tests" -DCORVANE_BUILD_DEMO=ON \
     -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_PICTURE=OFF >&2
   cmake --build "$out/$target/build" -j"$jobs" >&2
-  echo "build-windows: $target: $out/$target/bin" >&2
+  (cd "$out/$target/build" && cpack -G ZIP >&2)
+  echo "build-windows: $target: $out/$target/bin, $(echo "$out/$target/build/package/"*.zip)" >&2
 done

@@ -25,8 +25,8 @@ demo_packages=(
 # venv and the wheels that pip installs offline, clang's sanitizer runtimes
 # for the fuzzer), the README picture (libpng), the benchmarks (with
 # Debian's double-precision ODE, which the benchmark compares with the
-# engine's single-precision one) and the Debian package (dpkg-shlibdeps and
-# file for CPack, lintian to check it).
+# engine's single-precision one), the Debian package (dpkg-shlibdeps and
+# file for CPack, lintian to check it) and Mono for the C# binding.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libode-dev
   xvfb xdotool x11-utils xfonts-base xrestop
@@ -34,6 +34,7 @@ test_packages=(
   libpng-dev
   clang libclang-rt-14-dev
   dpkg-dev file lintian
+  mono-mcs mono-runtime
 )
 case "$set_name" in
   demo) packages=("${demo_packages[@]}") ;;

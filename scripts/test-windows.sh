@@ -3,7 +3,12 @@
 # and checks them.
 #
 #   static   the 32-bit CorvaneEngine.dll: names, ordinals, stdcall returns
-#            and imports (objdump); CV01.exe imports only system DLLs
+#            and imports (objdump); CV01.exe imports only system DLLs; the
+#            README's C quick start linked with each import library (MinGW
+#            and MSVC) for both architectures; the release zips' contents;
+#            a second build of the 32-bit release, from a copy of the
+#            sources into a fresh folder, gives the same zip byte for byte;
+#            the bindings agree with the description and the DLL's exports
 #   wine     the 64-bit twin under wine64 on its own Xvfb: the engine's unit
 #            tests on the scripted platform double, the Win32 backend's own
 #            tests against the system, the exports by ordinal, threads
@@ -12,19 +17,62 @@
 #            fullscreen in a Wine virtual desktop), the extensions (poses,
 #            the frame read back and saved), one whole CV01.exe session
 #            driven with xdotool, CV01.exe started from a console and
-#            without its DLL, and the demo's schedule giving the same pile,
-#            bit for bit, as the Linux build
+#            without its DLL, the demo's schedule giving the same pile, bit
+#            for bit, as the Linux build, VB6's and Delphi's x87 control
+#            words, and the quick start run
+#   wine32   the 32-bit deliverable under 32-bit Wine (WoW64): the same
+#            checks, the exports also called with the stack misaligned by 4,
+#            8 and 12 bytes. Only where the machine executes 32-bit x86 code
+#            (a tiny static i386 program, kept in the build folder, must
+#            run): there the pass installs what it needs (the i386
+#            architecture, wine32:i386, 32-bit GL and Mesa); elsewhere it
+#            says in one line that it skipped.
 #
-# Prints one PASS/FAIL line per check and a summary line; exits 1 when any
-# check failed. The Wine prefix lives in the build folder
-# (build-windows/wineprefix) and is made once.
+# Prints one PASS/FAIL (or SKIP) line per check and a summary line; exits 1
+# when any check failed. The Wine prefix lives in the build folder
+# (build-windows/wineprefix) and is made once (again when 32-bit Wine came
+# after it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${CORVANE_WINDOWS_BUILD_DIR:-$root/build-windows}"
 export CORVANE_WINDOWS_BUILD_DIR="$out"
 started="$(date +%s)"
 
-"$root/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils python3
+"$root/scripts/install-deps.sh" wine64 xvfb xdotool x11-utils python3 clang lld llvm
+
+# ---- Can this machine run the 32-bit deliverable? ------------------------------------
+# A static i386 program of 93 bytes that only exits 0 (mov eax,1; xor ebx,ebx;
+# int 0x80), written here so that nothing needs building; it lies in the
+# build folder because /tmp may be mounted noexec.
+mkdir -p "$out"
+i386_probe="$out/i386-probe"
+printf '%b' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+  '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+  '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
+  '\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08' \
+  '\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00' \
+  '\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$i386_probe"
+chmod +x "$i386_probe"
+i386_skip=""
+if ! i386_answer="$("$i386_probe" 2>&1)"; then
+  i386_skip="this machine does not execute 32-bit x86 programs (${i386_answer##*: })"
+fi
+
+# Where it can: 32-bit Wine with 32-bit GL. Wine alone, without apt's
+# recommends (install-deps.sh installs none), has no 32-bit OpenGL ("Can't
+# Find A Suitable PixelFormat."): Mesa's GL and drivers are named.
+if [ -z "$i386_skip" ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "test-windows: adding the i386 architecture for 32-bit Wine" >&2
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then
+      sudo_cmd=(sudo)
+    fi
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  "$root/scripts/install-deps.sh" wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+fi
+
 "$root/scripts/build-windows.sh" --with-tests
 built="$(date +%s)"
 
@@ -56,6 +104,40 @@ check static.dll_exports_ordinals_stdcall_imports \
   i686-w64-mingw32-objdump
 check static.cv01_imports_system_dlls_only \
   python3 "$root/tests/windows/check_dll.py" --imports-only "$i686_bin/CV01.exe" i686-w64-mingw32-objdump
+for target in i686 x86_64; do
+  check "static.quick_start_links_$target" python3 "$root/tests/windows/quick_start.py" --arch "$target" \
+    --build "$out/$target/build" --bin "$out/$target/bin"
+  check "static.release_zip_$target" python3 "$root/tests/windows/check_package.py" \
+    "$(echo "$out/$target/build/package/"CorvaneEngine-*.zip)" "$target-w64-mingw32-objdump"
+done
+check static.bindings_agree_with_dll python3 "$root/tests/bindings/check_bindings.py" \
+  --dll "$i686_bin/CorvaneEngine.dll" --objdump i686-w64-mingw32-objdump
+
+# The 32-bit release built again from a copy of the sources in another folder
+# into a fresh build folder (with the same ODE), packed, and compared.
+release_zip_again() {
+  local again="$out/i686/again" first second
+  rm -rf "$again"
+  mkdir -p "$again/src"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) |
+    tar -xf - -C "$again/src"
+  # The same time for the zip's entries as the first build took.
+  SOURCE_DATE_EPOCH="$(sed -n 's/^set(CPACK_CORVANE_SOURCE_DATE_EPOCH "\(.*\)")$/\1/p' \
+    "$out/i686/build/CPackConfig.cmake")" \
+    cmake -S "$again/src" -B "$again/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$again/src/cmake/toolchains/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCORVANE_WINDOWS_ODE_PREFIX="$out/i686/ode" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$again/bin" \
+    -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_DEMO=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_PICTURE=OFF
+  cmake --build "$again/build" -j2
+  (cd "$again/build" && cpack -G ZIP)
+  first="$(echo "$out/i686/build/package/"CorvaneEngine-*.zip)"
+  second="$(echo "$again/build/package/"CorvaneEngine-*.zip)"
+  cmp "$first" "$second" && echo "release_zip_again: $(basename "$second") is the same, byte for byte"
+  local same=$?
+  rm -rf "$again"
+  return "$same"
+}
+check static.release_zip_reproducible release_zip_again
 
 # ---- The 64-bit twin under wine64 on Xvfb -------------------------------------------
 bin="$out/x86_64/bin"
@@ -91,12 +173,24 @@ export DISPLAY=":$(head -n 1 "$run_dir/display")"
 
 # One persistent server for the whole pass: every later program starts in a
 # fraction of a second.
+# A prefix made before 32-bit Wine was installed cannot run 32-bit programs
+# (and wineboot -u does not mend it): it is made again.
+if [ -z "$i386_skip" ] && [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+  echo "test-windows: the Wine prefix predates 32-bit Wine; making it again" >&2
+  rm -rf "$WINEPREFIX"
+fi
 mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test-windows: making the Wine prefix $WINEPREFIX" >&2
   timeout 300 "$WINELOADER" wineboot -i >&2 || true
 fi
+
+# The prefix's desktop, up for the whole pass (ended with the server).
+start_desktop() {
+  (cd "$bin" && exec "$WINELOADER" corvane_desktop_keeper.exe >/dev/null 2>&1) &
+}
+start_desktop
 
 wine_in_bin() {
   (cd "$bin" && timeout "${WINE_TIMEOUT:-300}" "$WINELOADER" "$@")
@@ -155,13 +249,38 @@ check wine.cv01_session \
 # Without unix standard streams: Wine hands them to every child otherwise.
 check wine.cv01_console sh -c 'cd "$1" && timeout 300 "$2" corvane_cv01_console.exe cv01_console.txt >&- 2>&-; rc=$?;
   cat cv01_console.txt; rm -f cv01_console.txt; exit $rc' sh "$bin" "$WINELOADER"
+check wine.host_callers_x87 wine_in_bin corvane_host_callers.exe x87
+check wine.quick_start python3 "$root/tests/windows/quick_start.py" --arch x86_64 \
+  --build "$out/x86_64/build" --bin "$bin" --run "$WINELOADER"
+wine64_finished="$(date +%s)"
+
+# ---- The 32-bit deliverable under 32-bit Wine ------------------------------------------
+if [ -n "$i386_skip" ]; then
+  results+=("SKIP wine32: the 32-bit pass, $i386_skip")
+else
+  bin="$out/i686/bin"
+  WINELOADER=/usr/lib/wine/wine
+  start_desktop
+  check wine32.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
+  check wine32.host_callers_stack_and_x87 wine_in_bin corvane_host_callers.exe stack x87
+  check wine32.frame_census_windowed wine_in_bin corvane_frame_census.exe
+  check wine32.frame_census_fullscreen census_in_virtual_desktop
+  check wine32.unit_tests run_unit_tests
+  check wine32.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
+  check wine32.cv01_session \
+    python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
+  check wine32.quick_start python3 "$root/tests/windows/quick_start.py" --arch i686 \
+    --build "$out/i686/build" --bin "$bin" --run "$WINELOADER"
+fi
 
 finished="$(date +%s)"
-echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" >&2
+echo "== Windows pass: build $((built - started)) s, checks $((finished - built)) s" \
+  "(64-bit Wine done after $((wine64_finished - built)) s)" >&2
 for line in "${results[@]}"; do
   echo "$line"
 done
 passed=$(printf '%s\n' "${results[@]}" | grep -c '^PASS' || true)
-echo "Windows pass: $passed of ${#results[@]} checks passed in $((finished - started)) s"
-echo "windows: $passed passed, $((${#results[@]} - passed)) failed"
+failures=$(printf '%s\n' "${results[@]}" | grep -c '^FAIL' || true)
+echo "Windows pass: $passed of $((passed + failures)) checks passed in $((finished - started)) s"
+echo "windows: $passed passed, $failures failed"
 exit "$failed"

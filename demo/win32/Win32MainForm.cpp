@@ -8,10 +8,42 @@ namespace {
 constexpr const char* kFormClass = "CV01Form1";
 constexpr int kButtonId = 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
+constexpr int kLayoutDpi = 96;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
 }  // namespace
 
 Win32MainForm::Win32MainForm(DemoRun& run) : run_(run) {}
+
+Win32MainForm::~Win32MainForm() {
+  if (font_ != nullptr) {
+    DeleteObject(font_);
+  }
+}
+
+int Win32MainForm::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kLayoutDpi); }
+
+void Win32MainForm::PlaceButton() {
+  MoveWindow(button_, Scaled(kButtonLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), TRUE);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT previous = font_;
+  font_ = nullptr;
+  if (dpi_ != kLayoutDpi) {
+    LOGFONTA description{};
+    GetObjectA(font, sizeof description, &description);
+    description.lfHeight = Scaled(description.lfHeight);
+    font_ = CreateFontIndirectA(&description);
+    if (font_ != nullptr) {
+      font = font_;
+    }
+  }
+  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (previous != nullptr) {
+    DeleteObject(previous);
+  }
+}
 
 bool Win32MainForm::Show(HINSTANCE instance, int showCommand) {
   WNDCLASSA formClass{};
@@ -25,7 +57,16 @@ bool Win32MainForm::Show(HINSTANCE instance, int showCommand) {
     return false;
   }
 
-  RECT outer{0, 0, kFormWidth, kFormHeight};
+  // The DPI of the primary monitor, where the form opens.
+  HDC screen = GetDC(nullptr);
+  dpi_ = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kLayoutDpi;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  if (dpi_ <= 0) {
+    dpi_ = kLayoutDpi;
+  }
+  RECT outer{0, 0, Scaled(kFormWidth), Scaled(kFormHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
   form_ = CreateWindowExA(0, kFormClass, kFormCaption, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                           outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
@@ -33,12 +74,13 @@ bool Win32MainForm::Show(HINSTANCE instance, int showCommand) {
     return false;
   }
   button_ = CreateWindowExA(0, "BUTTON", kButtonCaption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                            kButtonLeft, kButtonTop, kButtonWidth, kButtonHeight, form_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), instance, nullptr);
+                            Scaled(kButtonLeft), Scaled(kButtonTop), Scaled(kButtonWidth),
+                            Scaled(kButtonHeight), form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
+                            instance, nullptr);
   if (button_ == nullptr) {
     return false;
   }
-  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  PlaceButton();
   ShowWindow(form_, showCommand);
   UpdateWindow(form_);
   SetFocus(button_);
@@ -79,6 +121,16 @@ LRESULT Win32MainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: the system suggests the form's
+      // new outer rectangle; the button follows.
+      dpi_ = LOWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(form_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceButton();
+      return 0;
+    }
     case WM_DESTROY:
       if (run_.Running()) {
         // The engine's pump would take the quit message; end the run first.

@@ -25,8 +25,15 @@ from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, op
 
 
 def _read_version():
-    with open(_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "VERSION")) as version_file:
-        return version_file.read().strip()
+    """The engine's version: the copy of VERSION that an installed package
+    carries, or in the source tree the file VERSION two folders up (a plain
+    file, so that a checkout without symbolic links works too)."""
+    package = _os.path.dirname(_os.path.abspath(__file__))
+    for path in (_os.path.join(package, "VERSION"), _os.path.join(package, _os.pardir, _os.pardir, "VERSION")):
+        if _os.path.isfile(path):
+            with open(path) as version_file:
+                return version_file.read().strip()
+    raise ImportError(f"corvane: no VERSION file in {package} or two folders above it")
 
 
 __version__ = _read_version()

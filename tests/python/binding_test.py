@@ -315,6 +315,59 @@ class LibraryLookup(unittest.TestCase):
         self.assertIn("CORVANE_LIBRARY", results["error"])
 
 
+    def test_windows_lookup_order_and_calling_convention(self):
+        library = corvane.library
+        package = os.path.dirname(os.path.abspath(library.__file__))
+        env = {"PATH": r"C:\Tools;C:\CorvaneEngine\bin"}
+        self.assertEqual(library.library_name("win32"), "CorvaneEngine.dll")
+        self.assertEqual(library.library_name("linux"), "libCorvaneEngine.so")
+        places = library.candidates(system="win32", pointer_size=4, environ=env)
+        self.assertEqual(places[:4], [os.path.join(package, "CorvaneEngine.dll"),
+                                      os.path.join(os.path.dirname(package), "CorvaneEngine.dll"),
+                                      os.path.join(r"C:\Tools", "CorvaneEngine.dll"),
+                                      os.path.join(r"C:\CorvaneEngine\bin", "CorvaneEngine.dll")])
+        # In the source tree, last: the Windows build of this Python's width.
+        self.assertEqual(places[-1], os.path.join(SOURCE, "build-windows", "i686", "bin", "CorvaneEngine.dll"))
+        self.assertEqual(library.candidates(system="win32", pointer_size=8, environ=env)[-1],
+                         os.path.join(SOURCE, "build-windows", "x86_64", "bin", "CorvaneEngine.dll"))
+        # CORVANE_LIBRARY alone when set.
+        self.assertEqual(library.candidates(system="win32", pointer_size=4,
+                                            environ=dict(env, CORVANE_LIBRARY=r"D:\x\CorvaneEngine.dll")),
+                         [r"D:\x\CorvaneEngine.dll"])
+        # The 32-bit DLL's functions are stdcall: WinDLL; the 64-bit one and
+        # every other system have one convention: CDLL.
+        self.assertEqual(library.loader_name("win32", 4), "WinDLL")
+        self.assertEqual(library.loader_name("win32", 8), "CDLL")
+        self.assertEqual(library.loader_name("linux", 8), "CDLL")
+
+    def test_a_package_outside_the_source_tree_lists_only_places_that_make_sense(self):
+        if ctypes.util.find_library("CorvaneEngine"):
+            self.skipTest("an installed libCorvaneEngine.so would be found by name")
+        import shutil
+        import tempfile
+        with tempfile.TemporaryDirectory() as work:
+            site = os.path.join(work, "lib", "python3", "site-packages")
+            shutil.copytree(os.path.join(SOURCE, "python", "corvane"), os.path.join(site, "corvane"),
+                            ignore=shutil.ignore_patterns("__pycache__"))
+            shutil.copy(os.path.join(SOURCE, "VERSION"), os.path.join(site, "corvane", "VERSION"))
+            env = headless_environment(PYTHONPATH=site)
+            run = subprocess.run([sys.executable, "-c", "import corvane; corvane.init_physics()"],
+                                 capture_output=True, text=True, env=env, cwd=work, timeout=60)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("LibraryNotFound", run.stderr)
+        self.assertIn("libCorvaneEngine.so: libCorvaneEngine.so: cannot open shared object file", run.stderr)
+        self.assertNotIn("build/engine/libCorvaneEngine.so: no such file", run.stderr)
+        self.assertNotIn(site, run.stderr.split("not found; tried:", 1)[1])
+
+    def test_the_source_tree_needs_no_symbolic_links(self):
+        # A checkout made with core.symlinks=false turns links into text files.
+        for folder, _, files in os.walk(os.path.join(SOURCE, "python")):
+            for name in files:
+                self.assertFalse(os.path.islink(os.path.join(folder, name)), os.path.join(folder, name))
+        with open(os.path.join(SOURCE, "VERSION")) as version_file:
+            self.assertEqual(corvane.__version__, version_file.read().strip())
+
+
 class DropBoxesExample(unittest.TestCase):
     def run_example(self, *args, env=None, timeout=120):
         env = env if env is not None else headless_environment(CORVANE_LIBRARY=LIBRARY)
@@ -392,9 +445,12 @@ class PipInstall(unittest.TestCase):
         venv = os.path.join(work, "venv")
         subprocess.run([PYTHON, "-m", "venv", venv], check=True, capture_output=True, timeout=120)
         python = os.path.join(venv, "bin", "python")
-        # A copy of the folder, so that the build leaves nothing in the source tree.
+        # A copy of the folder with the VERSION file above it, as in a checkout
+        # (where VERSION is a plain file), so that the build leaves nothing in
+        # the source tree.
         source = os.path.join(work, "python")
         shutil.copytree(os.path.join(SOURCE, "python"), source, ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copy(os.path.join(SOURCE, "VERSION"), os.path.join(work, "VERSION"))
         wheels = "/usr/share/python-wheels"
         offline = (["--find-links", wheels] if os.path.isdir(wheels) else ["--no-build-isolation"])
         pip_env = {k: v for k, v in os.environ.items() if not k.startswith("PIP_")}

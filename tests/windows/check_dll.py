@@ -5,7 +5,8 @@
   then the extensions from 25 on), undecorated, each at its ordinal (the
   number that starts the header's comment on the function);
 - on 32-bit x86, every export removes its own arguments: each `ret` of the
-  function pops 4 bytes per argument (a plain `ret` for none);
+  function pops 4 bytes per argument (a plain `ret` for none); a stripped
+  DLL's functions are bounded by the symbols of its debug file (DLL.debug);
 - the DLL imports only from the system's DLLs.
 
 Usage: check_dll.py DLL HEADER OBJDUMP
@@ -39,6 +40,28 @@ def header_exports(header_text):
 
 def run(objdump, *arguments):
     return subprocess.run([objdump, *arguments], check=True, capture_output=True, text=True).stdout
+
+
+def code_symbol_addresses(objdump, dll):
+    """The addresses of the code symbols of the DLL, from its own symbol
+    table or, for a stripped DLL, from its debug file beside it
+    (DLL.debug): each function ends where the next begins."""
+    headers = run(objdump, "-h", dll)
+    text = re.search(r"^\s*\d+\s+\.text\s+[0-9a-f]+\s+([0-9a-f]+)", headers, re.M)
+    if not text:
+        return []
+    text_vma = int(text.group(1), 16)
+    addresses = set()
+    for path in (dll, dll + ".debug"):
+        try:
+            table = run(objdump, "-t", path)
+        except (subprocess.CalledProcessError, FileNotFoundError):
+            continue
+        # "[207](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 0) 0x00001710 _cvSetObjPosx@4": values are
+        # relative to their section; section 1 is .text.
+        for value in re.findall(r"^\[\s*\d+\]\(sec\s+1\).*?0x([0-9a-f]+)\s+\S+$", table, re.M):
+            addresses.add(text_vma + int(value, 16))
+    return sorted(addresses)
 
 
 def imports_of(objdump, path):
@@ -100,12 +123,14 @@ def main():
 
     checked_rets = 0
     if machine_i386:
+        symbols = code_symbol_addresses(objdump, dll)
         for name, (ordinal, count) in sorted(expected.items()):
             if name not in names or names[name] not in addresses:
                 continue
             start = image_base + addresses[names[name]]
+            stop = next((address for address in symbols if address > start), start + 0x800)
             listing = run(objdump, "-d", "--no-show-raw-insn", f"--start-address={start:#x}",
-                          f"--stop-address={start + 0x800:#x}", dll)
+                          f"--stop-address={stop:#x}", dll)
             body = listing.split(">:\n", 1)[-1]
             # The function ends where the next symbol's listing begins.
             body = re.split(r"^\s*[0-9a-f]+ <[^>]+>:\s*$", body, maxsplit=1, flags=re.M)[0]

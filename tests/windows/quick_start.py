@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The README's C quick start against the Windows build, for one
+architecture, linked once with each import library:
+
+  mingw  <triple>-gcc with the header and CorvaneEngine.dll.a, as the README
+         says
+  msvc   compiled the MSVC way (clang --target=<arch>-pc-windows-msvc) and
+         linked by lld-link against CorvaneEngine.lib (with a stand-in for
+         MSVC's C runtime start-up, tests/windows/msvc_startup.c, and a
+         kernel32.lib made by llvm-dlltool)
+
+Each program must import exactly the functions it calls from
+CorvaneEngine.dll by their undecorated names, with their ordinals as hints.
+With --run WINE_LOADER (and DISPLAY) each runs from the DLL's folder: its
+window is found, Escape held until the loop ends, and the program must end
+with exit 0 having written the spawn traces.
+
+Usage: quick_start.py --arch i686|x86_64 --build BUILD_DIR --bin BIN_DIR [--run WINE_LOADER]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cv01_session import hold_key, windows_named  # noqa: E402
+
+generate_bindings = __import__("generate-bindings")
+TITLE = "CorvaneEngine beta by Velisar"
+
+
+def readme_quick_start():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
+        text = readme.read()
+    section = text.split("## Quick start in C", 1)[1]
+    return re.search(r"```c\n(.*?)```", section, re.S).group(1)
+
+
+def run(command, **kwargs):
+    print("+ " + " ".join(command), flush=True)
+    subprocess.run(command, check=True, **kwargs)
+
+
+def build(arch, build_dir, bin_dir, work):
+    source = os.path.join(work, "app.c")
+    with open(source, "w", encoding="utf-8") as app:
+        app.write(readme_quick_start())
+    include = os.path.join(ROOT, "include")
+    engine = os.path.join(build_dir, "engine")
+    programs = {}
+
+    mingw = os.path.join(bin_dir, "quick_start_mingw.exe")
+    run([f"{arch}-w64-mingw32-gcc", source, "-I", include, os.path.join(engine, "CorvaneEngine.dll.a"),
+         "-o", mingw])
+    programs["mingw"] = mingw
+
+    msvc_target = "i686-pc-windows-msvc" if arch == "i686" else "x86_64-pc-windows-msvc"
+    machine = ["-m", "i386", "-k"] if arch == "i686" else ["-m", "i386:x86-64"]
+    kernel32_def = os.path.join(work, "kernel32.def")
+    with open(kernel32_def, "w") as definition:
+        definition.write("LIBRARY kernel32.dll\nEXPORTS\n  ExitProcess%s\n" % ("@4" if arch == "i686" else ""))
+    kernel32 = os.path.join(work, "kernel32.lib")
+    run(["llvm-dlltool", *machine, "-d", kernel32_def, "-D", "kernel32.dll", "-l", kernel32])
+    objects = []
+    for name, path in (("app", source), ("startup", os.path.join(ROOT, "tests", "windows", "msvc_startup.c"))):
+        obj = os.path.join(work, name + ".obj")
+        run(["clang", f"--target={msvc_target}", "-ffreestanding", "-O1", "-I", include, "-c", path, "-o", obj])
+        objects.append(obj)
+    msvc = os.path.join(bin_dir, "quick_start_msvc.exe")
+    run(["lld-link", "/nologo", "/subsystem:console", "/entry:mainCRTStartup", "/nodefaultlib", *objects,
+         os.path.join(engine, "CorvaneEngine.lib"), kernel32, f"/out:{msvc}"])
+    programs["msvc"] = msvc
+    return programs
+
+
+def check_imports(arch, program):
+    """Faults in what the program imports from CorvaneEngine.dll."""
+    dump = subprocess.run([f"{arch}-w64-mingw32-objdump", "-p", program], check=True, capture_output=True,
+                          text=True).stdout
+    ordinals = {f.name: f.ordinal for f in generate_bindings.read_description()}
+    block = dump.split("DLL Name: CorvaneEngine.dll", 1)
+    if len(block) != 2:
+        return [f"{program} does not import from CorvaneEngine.dll"]
+    block = re.split(r"\n\s*\n", block[1].split("Hint/Ord", 1)[1], maxsplit=1)[0]
+    imported = {name: int(hint) for hint, name in re.findall(r"^\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", block, re.M)}
+    called = set(re.findall(r"\b((?:cv|Init)\w+)\s*\(", readme_quick_start()))
+    faults = []
+    if set(imported) != called:
+        faults.append(f"{program} imports {sorted(imported)}, the quick start calls {sorted(called)}")
+    for name, hint in sorted(imported.items()):
+        if ordinals.get(name) != hint:
+            faults.append(f"{program} imports {name} with hint {hint}, not its ordinal {ordinals.get(name)}")
+    return faults
+
+
+def run_program(program, bin_dir, wine):
+    """Runs the quick start under Wine until Escape ends its loop."""
+    env = dict(os.environ, CORVANE_DIALOG_ANSWER="no")
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen([wine, os.path.basename(program)], cwd=bin_dir, env=env, stdout=output,
+                                   stderr=subprocess.STDOUT)
+        try:
+            deadline = time.monotonic() + 120
+            window = None
+            while time.monotonic() < deadline and process.poll() is None and not window:
+                found = windows_named(f"^{TITLE}$")
+                window = found[0] if found else None
+                time.sleep(0.2)
+            if not window:
+                return [f"{program}: no window '{TITLE}' (exit {process.poll()})"]
+            time.sleep(1.0)  # a few frames drawn
+            for _ in range(10):
+                hold_key(window, "Escape", 0.5)
+                try:
+                    process.wait(timeout=2)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        output.seek(0)
+        text = output.read().decode("utf-8", "replace")
+    faults = []
+    if process.returncode != 0:
+        faults.append(f"{program} ended with exit {process.returncode}")
+    if "CreateObject Type0x0.100000y0.100000z10.250000" not in text:
+        faults.append(f"{program} did not trace its box spawn; its output:\n{text[-2000:]}")
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--arch", choices=("i686", "x86_64"), required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--run", metavar="WINE_LOADER")
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        programs = build(options.arch, options.build, options.bin, work)
+    faults = []
+    for kind, program in programs.items():
+        faults += check_imports(options.arch, program)
+        if options.run:
+            faults += run_program(program, options.bin, options.run)
+    for fault in faults:
+        print(f"FAIL: {fault}")
+    done = "linked" + (" and ran" if options.run else "")
+    print(f"quick_start: {options.arch}: {', '.join(programs)} {done}: {'FAILED' if faults else 'passed'}")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
