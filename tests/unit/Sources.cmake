@@ -5,6 +5,7 @@ set(CORVANE_UNIT_TEST_SOURCES
   PhysicsWorldTests.cpp
   ObjectTableTests.cpp
   RefusalTests.cpp
+  WorldLimitTests.cpp
   MisuseTests.cpp
   RenderWindowTests.cpp
   FrameCycleTests.cpp)
