@@ -45,26 +45,35 @@ bool IsTooSlender(const dMass& mass) {
 struct ShapeKind {
   bool (*sizesMakeSolid)(const Vec3& size);
   float (*extent)(const Vec3& size);  // the width along its widest axis
+  double (*volume)(const Vec3& size);
   void (*setMass)(dMass& mass, dReal density, const Vec3& size);
   dGeomID (*createGeometry)(dSpaceID space, const Vec3& size);
 };
 
 bool IsSide(float length) { return length > 0 && length <= kMaxSize; }
 float RadiusOf(const Vec3& size) { return size.x * 0.5f; }
+constexpr double kPi = 3.14159265358979323846;
+double BallVolume(double radius) { return 4.0 / 3.0 * kPi * radius * radius * radius; }
 
 constexpr ShapeKind kShapeKinds[] = {
     // kShapeBox: side lengths
     {[](const Vec3& size) { return IsSide(size.x) && IsSide(size.y) && IsSide(size.z); },
      [](const Vec3& size) { return std::max({size.x, size.y, size.z}); },
+     [](const Vec3& size) { return double(size.x) * size.y * size.z; },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetBox(&mass, density, size.x, size.y, size.z); },
      [](dSpaceID space, const Vec3& size) { return dCreateBox(space, size.x, size.y, size.z); }},
     // kShapeSphere: diameter
     {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0; }, [](const Vec3& size) { return size.x; },
+     [](const Vec3& size) { return BallVolume(RadiusOf(size)); },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetSphere(&mass, density, RadiusOf(size)); },
      [](dSpaceID space, const Vec3& size) { return dCreateSphere(space, RadiusOf(size)); }},
     // kShapeCapsule: diameter, cylinder length
     {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0 && size.y >= 0 && size.y <= kMaxSize; },
      [](const Vec3& size) { return size.x + size.y; },
+     [](const Vec3& size) {
+       const double r = RadiusOf(size);
+       return kPi * r * r * size.y + BallVolume(RadiusOf(size));
+     },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetCapsule(&mass, density, 3, RadiusOf(size), size.y); },
      [](dSpaceID space, const Vec3& size) { return dCreateCapsule(space, RadiusOf(size), size.y); }},
 };
@@ -188,12 +197,20 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
 
   EngineState& state = Engine();
   const ShapeKind& kind = kShapeKinds[shape];
+  // The mass is checked before the physics library computes it: it reports
+  // masses it cannot use on its own, on standard error.
+  const double expectedMass = double(state.objects.density) * kind.volume(size);
+  if (!(expectedMass >= kMinMass && expectedMass <= kMaxMass)) {
+    Refuse(exportName, "sizes (%g, %g, %g) at density %g give a mass of %g, outside %g..%g", double(size.x),
+           double(size.y), double(size.z), double(state.objects.density), expectedMass, kMinMass, kMaxMass);
+    return kRefusedSpawn;
+  }
   dMass mass;
   dMassSetZero(&mass);
   kind.setMass(mass, state.objects.density, size);
-  if (!IsUsableMass(mass) || !(mass.mass >= kMinMass && mass.mass <= kMaxMass)) {
-    Refuse(exportName, "sizes (%g, %g, %g) at density %g give a mass of %g, outside %g..%g", double(size.x),
-           double(size.y), double(size.z), double(state.objects.density), double(mass.mass), kMinMass, kMaxMass);
+  if (!IsUsableMass(mass)) {
+    Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(size.x), double(size.y),
+           double(size.z), double(state.objects.density));
     return kRefusedSpawn;
   }
   const dReal inertias[] = {mass.I[0], mass.I[5], mass.I[10]};
