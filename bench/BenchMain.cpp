@@ -2,7 +2,7 @@
 // side by side with its baseline in the same run, the median of several
 // repetitions quoted, one table at the end on standard output.
 //
-//   corvane_bench [--quick] [--repetitions N] [--only physics,drawing,fps,memory,allocations]
+//   corvane_bench [--quick] [--repetitions N] [--only physics,planes,drawing,fps,memory,allocations]
 //                 [--piles DIR]
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
   if (Wanted(options, "memory")) MemorySection(options, rows);
   if (Wanted(options, "allocations")) AllocationSection(options, rows);
   if (Wanted(options, "physics")) PhysicsSection(options, rows);
+  if (Wanted(options, "planes")) GroundPlaneSection(options, rows);
   if (Wanted(options, "drawing")) DrawingSection(options, rows);
   if (Wanted(options, "fps")) FpsSection(options, rows);
   // Keep the table's order fixed whatever ran first.
