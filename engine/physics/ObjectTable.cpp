@@ -127,7 +127,8 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& s
 // is, and (0, 0, 0) still means no rotation.
 Vec3 UsableAxis(const Vec3& axis) {
   const float largest = std::max({std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)});
-  if (largest == 0.0f) return axis;
+  // An axis that is not finite is refused before it is used.
+  if (largest == 0.0f || !AllFinite(axis.x, axis.y, axis.z)) return axis;
   const float squared = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
   if (std::isfinite(squared) && squared >= std::numeric_limits<float>::min() && largest >= 1e-18f) return axis;
   const int exponent = std::ilogb(largest);
