@@ -29,6 +29,7 @@ struct Row {
 int MakePiles(const std::string& directory, const std::vector<int>& counts);
 
 void PhysicsSection(const Options& options, std::vector<Row>& rows);
+void GroundPlaneSection(const Options& options, std::vector<Row>& rows);
 void DrawingSection(const Options& options, std::vector<Row>& rows);
 void FpsSection(const Options& options, std::vector<Row>& rows);
 void MemorySection(const Options& options, std::vector<Row>& rows);

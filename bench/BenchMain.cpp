@@ -2,7 +2,8 @@
 // side by side with its baseline in the same run, the median of several
 // repetitions quoted, one table at the end on standard output.
 //
-//   corvane_bench [--quick] [--repetitions N] [--only physics,drawing,fps,memory,allocations,calls]
+//   corvane_bench [--quick] [--repetitions N]
+//                 [--only physics,planes,precision,drawing,fps,memory,allocations,calls,readback]
 //                 [--piles DIR]
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
@@ -114,7 +115,7 @@ void Usage() {
                "       corvane_bench --make-piles DIR [COUNT...]\n"
                "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics precision drawing fps memory allocations calls readback\n");
+               "sections: physics planes precision drawing fps memory allocations calls readback\n");
 }
 
 }  // namespace
@@ -174,18 +175,19 @@ int main(int argc, char** argv) {
   if (Wanted(options, "memory")) MemorySection(options, rows);
   if (Wanted(options, "allocations")) AllocationSection(options, rows);
   if (Wanted(options, "physics")) PhysicsSection(options, rows);
+  if (Wanted(options, "planes")) GroundPlaneSection(options, rows);
   if (Wanted(options, "drawing")) DrawingSection(options, rows);
   if (Wanted(options, "fps")) FpsSection(options, rows);
   if (Wanted(options, "precision")) PrecisionSection(options, rows);
   if (Wanted(options, "calls")) CallSection(options, rows);
   if (Wanted(options, "readback")) ReadBackSection(options, rows);
   // Keep the table's order fixed whatever ran first.
-  const char* order[] = {"physics", "precision", "drawing", "demo fps", "read-back", "memory", "allocations", "calls"};
+  const char* order[] = {"physics", "planes", "precision", "drawing", "demo fps", "read-back", "memory", "allocations", "calls"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 8; ++i)
+      for (int i = 0; i < 9; ++i)
         if (r.section == order[i]) return i;
-      return 8;
+      return 9;
     };
     return rank(a) < rank(b);
   });

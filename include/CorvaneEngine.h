@@ -16,13 +16,11 @@
  *
  * Several functions trace the values they receive on standard output
  * (redirect it to silence them). A call whose arguments would break the
- * physics world (NaN or infinite values, impossible shapes, sizes above 1e6,
- * rods thinner than a millionth of their length, positions more than 1e8
- * from the origin along an axis, an index outside the table, stepping or
- * spawning before cvInitPhysics) is refused: nothing changes, the result
- * says so (0, or -1 for a spawn), and one line naming the function and the
- * value goes to standard error. An object that a step carries beyond 1e8
- * along an axis stops there, at rest.
+ * physics world (NaN or infinite values, impossible shapes, values outside
+ * the limits below, an index outside the table, stepping or spawning before
+ * cvInitPhysics) is refused: nothing changes, the result says so (0, or -1
+ * for a spawn), and one line naming the function and the value goes to
+ * standard error.
  *
  * Threads: the engine belongs to one thread, the one that called
  * InitCorvaneEngine (before any InitCorvaneEngine, the first thread that
@@ -62,10 +60,31 @@
  * its physics; no window can be opened after that (InitCorvaneEngine
  * returns 0).
  *
- * Limits of the physics world. A step makes at most 100000 contact joints
+ * Limits of the physics world. The physics runs in single-precision floats
+ * (on Windows; Linux builds may use double precision and keep the same
+ * limits), and these are the values it carries; calls past them are refused:
+ *   position of a spawn, each coordinate      -1e6 .. 1e6
+ *   size (side, diameter, cylinder length)     up to 1000
+ *   width along the widest axis                at least 0.01
+ *   density (cvSetDensity)                     1e-6 .. 1e6
+ *   mass (density times volume)                1e-9 .. 1e9
+ *   each principal moment of inertia           1e-12 .. 1e13
+ *   rods                                       at least a millionth as thick as long
+ *   force (cvAddForce, cvAddForcex)            up to 1e5 times the object's mass
+ *   ground planes (cvCreateGround)             4 per world
+ * Rotation axes of any finite length are taken (an axis whose squared length
+ * overflows or underflows a float is scaled by a power of two first). While
+ * stepping: the forces added to an object for one step are scaled down to
+ * 1e5 times its mass, and an object that a step carries beyond 1e6 along an
+ * axis, or past a speed of 1e4 or a spin of 1e4 radians a second, is stopped
+ * there, at rest and out of the step; the first of these in a world writes
+ * one line on standard error, and the world goes on.
+ * A step makes at most 100000 contact joints between objects
  * (up to 8 for each pair of touching objects); once a step has made that
- * many it tests no further pairs and writes one line on standard error, at
- * most once a second, with the number of pairs left out. Why 100000: the
+ * many it tests no further pairs of objects and writes one line on standard
+ * error, at most once a second, with the number of pairs left out. Pairs
+ * with the ground are always tested, so a crowd spawned at one point still
+ * comes to rest on the ground. Why 100000: the
  * densest ordinary scene, 10000 boxes lying in touching layers, makes about
  * 57000 (the demo's pile about 4 per box), so ordinary scenes step exactly
  * as without a budget; and the solver's time and memory grow with the
@@ -124,14 +143,14 @@ CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void);
 /* 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. */
 CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 
-/* 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th). */
+/* 22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object). */
 CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
-/* 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
+/* 8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
 
 /* ---- Spawning and forces --------------------------------------------------- */
-/* 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (not finite and above 0). */
+/* 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6). */
 CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density);
 
 /* 18. Sets the pending spawn position of cvCreateObjEx; 1, or 0 when refused (NaN/inf). */
@@ -146,14 +165,14 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz);
 /* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape);
 
-/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object. */
+/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
                                              float angle, float sx, float sy, float sz);
 
-/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused. */
+/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). */
 CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz);
 
-/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused. */
+/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). */
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz);
 
 /* ---- Frame cycle ----------------------------------------------------------- */

@@ -17,10 +17,12 @@ static_assert(kObjectCapacity == CV_OBJECT_CAPACITY, "the table holds what the h
 constexpr int kGeometriesPerSlot = 3;
 constexpr int kKeyCount = 256;
 
-// The contact budget: the most contact joints one step makes. Once a step's
-// collision pass has made this many, it tests no further pairs in that step
-// (a pair that would pass the budget gets only the points left), and one
-// line on standard error, at most once a second, names the pairs left out.
+// The contact budget: the most contact joints one step makes between
+// objects. Once a step's collision pass has made this many, it tests no
+// further pairs of objects in that step (a pair that would pass the budget
+// gets only the points left), and one line on standard error, at most once
+// a second, names the pairs left out. Pairs with a ground plane are always
+// tested, in full, so the ground holds (their joints come on top).
 // No ordinary scene comes near it: 10000 boxes lying in touching layers
 // make about 57000 joints a step, the demo's pile about 4 per box. Objects
 // spawned on top of each other overlap pairwise: without a bound 2000 of
@@ -96,10 +98,12 @@ struct EngineState {
     // for never).
     std::int32_t contactBudget = kContactBudget;  // tests may lower it
     std::int32_t contactsThisStep = 0;
-    std::int32_t clippedPairsThisStep = 0;
+    std::int64_t clippedPairsThisStep = 0;
     std::int64_t lastClipNoteNs = -1;
     // Ground planes added to the current world.
     std::int32_t groundPlanes = 0;
+    // Whether a body stopped, or forces scaled down, in this world has been said.
+    bool runawayNoted = false;
   } physics;
 
   struct ObjectTable {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
@@ -43,24 +45,36 @@ bool IsTooSlender(const dMass& mass) {
 // the second, along its z axis.
 struct ShapeKind {
   bool (*sizesMakeSolid)(const Vec3& size);
+  float (*extent)(const Vec3& size);  // the width along its widest axis
+  double (*volume)(const Vec3& size);
   void (*setMass)(dMass& mass, dReal density, const Vec3& size);
   dGeomID (*createGeometry)(dSpaceID space, const Vec3& size);
 };
 
 bool IsSide(float length) { return length > 0 && length <= kMaxSize; }
 float RadiusOf(const Vec3& size) { return size.x * 0.5f; }
+constexpr double kPi = 3.14159265358979323846;
+double BallVolume(double radius) { return 4.0 / 3.0 * kPi * radius * radius * radius; }
 
 constexpr ShapeKind kShapeKinds[] = {
     // kShapeBox: side lengths
     {[](const Vec3& size) { return IsSide(size.x) && IsSide(size.y) && IsSide(size.z); },
+     [](const Vec3& size) { return std::max({size.x, size.y, size.z}); },
+     [](const Vec3& size) { return double(size.x) * size.y * size.z; },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetBox(&mass, density, size.x, size.y, size.z); },
      [](dSpaceID space, const Vec3& size) { return dCreateBox(space, size.x, size.y, size.z); }},
     // kShapeSphere: diameter
-    {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0; },
+    {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0; }, [](const Vec3& size) { return size.x; },
+     [](const Vec3& size) { return BallVolume(RadiusOf(size)); },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetSphere(&mass, density, RadiusOf(size)); },
      [](dSpaceID space, const Vec3& size) { return dCreateSphere(space, RadiusOf(size)); }},
     // kShapeCapsule: diameter, cylinder length
     {[](const Vec3& size) { return IsSide(size.x) && RadiusOf(size) > 0 && size.y >= 0 && size.y <= kMaxSize; },
+     [](const Vec3& size) { return size.x + size.y; },
+     [](const Vec3& size) {
+       const double r = RadiusOf(size);
+       return kPi * r * r * size.y + BallVolume(RadiusOf(size));
+     },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetCapsule(&mass, density, 3, RadiusOf(size), size.y); },
      [](dSpaceID space, const Vec3& size) { return dCreateCapsule(space, RadiusOf(size), size.y); }},
 };
@@ -96,7 +110,30 @@ bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& s
            double(size.z), shape, double(kMaxSize));
     return false;
   }
+  const float extent = kShapeKinds[shape].extent(size);
+  if (extent < kMinExtent) {
+    Refuse(exportName, "sizes (%g, %g, %g) give a solid of shape %d only %g across, below %g", double(size.x),
+           double(size.y), double(size.z), shape, double(extent), double(kMinExtent));
+    return false;
+  }
   return true;
+}
+
+// The rotation axis as the physics library is handed it. It squares the
+// axis's components in single precision to find its length, so an axis
+// whose squared length leaves the range of floats (2e19 overflows, 1e-20
+// comes out 0) would be taken as no rotation at all; such an axis is scaled
+// by a power of two, which changes no bit of its direction, until its
+// squared length is an ordinary float. Any other axis is handed over as it
+// is, and (0, 0, 0) still means no rotation.
+Vec3 UsableAxis(const Vec3& axis) {
+  const float largest = std::max({std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)});
+  // An axis that is not finite is refused before it is used.
+  if (largest == 0.0f || !AllFinite(axis.x, axis.y, axis.z)) return axis;
+  const float squared = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+  if (std::isfinite(squared) && squared >= std::numeric_limits<float>::min() && largest >= 1e-18f) return axis;
+  const int exponent = std::ilogb(largest);
+  return Vec3{std::ldexp(axis.x, -exponent), std::ldexp(axis.y, -exponent), std::ldexp(axis.z, -exponent)};
 }
 
 void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
@@ -149,8 +186,10 @@ void EmptyTable() {
   table.recycleCursor = 0;
 }
 
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
+std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& requested) {
   InstallReportHooks(exportName);
+  SpawnParams spawn = requested;
+  spawn.rotationAxis = UsableAxis(requested.rotationAxis);
   const Vec3& at = spawn.position;
   const Vec3& size = spawn.size;
   Trace("CreateObject Type%dx%fy%fz%f", shape, double(at.x), double(at.y), double(at.z));
@@ -160,12 +199,29 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
 
   EngineState& state = Engine();
   const ShapeKind& kind = kShapeKinds[shape];
+  // The mass is checked before the physics library computes it: it reports
+  // masses it cannot use on its own, on standard error.
+  const double expectedMass = double(state.objects.density) * kind.volume(size);
+  if (!(expectedMass >= kMinMass && expectedMass <= kMaxMass)) {
+    Refuse(exportName, "sizes (%g, %g, %g) at density %g give a mass of %g, outside %g..%g", double(size.x),
+           double(size.y), double(size.z), double(state.objects.density), expectedMass, kMinMass, kMaxMass);
+    return kRefusedSpawn;
+  }
   dMass mass;
   dMassSetZero(&mass);
   kind.setMass(mass, state.objects.density, size);
   if (!IsUsableMass(mass)) {
     Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(size.x), double(size.y),
            double(size.z), double(state.objects.density));
+    return kRefusedSpawn;
+  }
+  const dReal inertias[] = {mass.I[0], mass.I[5], mass.I[10]};
+  const double smallest = *std::min_element(std::begin(inertias), std::end(inertias));
+  const double largest = *std::max_element(std::begin(inertias), std::end(inertias));
+  if (smallest < kMinInertia || largest > kMaxInertia) {
+    Refuse(exportName, "sizes (%g, %g, %g) at density %g give moments of inertia %g..%g, outside %g..%g",
+           double(size.x), double(size.y), double(size.z), double(state.objects.density), smallest, largest,
+           kMinInertia, kMaxInertia);
     return kRefusedSpawn;
   }
   if (IsTooSlender(mass)) {
@@ -236,8 +292,9 @@ std::int32_t SetObjSize(float sx, float sy, float sz) {
 }
 
 std::int32_t SetDensity(float density) {
-  if (!(std::isfinite(density) && density > 0)) {
-    Refuse("cvSetDensity", "density %g is not a finite value above 0", double(density));
+  if (!(density >= kMinDensity && density <= kMaxDensity)) {
+    Refuse("cvSetDensity", "density %g is outside %g..%g", double(density), double(kMinDensity),
+           double(kMaxDensity));
     return 0;
   }
   Engine().objects.density = density;
@@ -255,6 +312,17 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
   if (!AllFinite(fx, fy, fz)) {
     Refuse(exportName, "force (%g, %g, %g) is not finite", double(fx), double(fy), double(fz));
     return 0;
+  }
+  const dBodyID target = Engine().objects.slots[index].body;
+  if (target != nullptr) {
+    dMass mass;
+    dBodyGetMass(target, &mass);
+    const double length = std::sqrt(double(fx) * fx + double(fy) * fy + double(fz) * fz);
+    if (!(length <= kMaxAcceleration * mass.mass)) {
+      Refuse(exportName, "force (%g, %g, %g) would accelerate the object in slot %d (mass %g) at %g, beyond %g",
+             double(fx), double(fy), double(fz), index, double(mass.mass), length / mass.mass, kMaxAcceleration);
+      return 0;
+    }
   }
   bool pushed = false;
   for (dGeomID geometry : Engine().objects.slots[index].geometry) {

@@ -11,10 +11,41 @@ namespace corvane::physics {
 // Refused spawns return this.
 constexpr std::int32_t kRefusedSpawn = -1;
 
-// The largest size a spawn takes (side, diameter or cylinder length). Much
-// larger solids get inertias whose rotation the physics library can no
-// longer normalise.
-constexpr float kMaxSize = 1e6f;
+// The largest size a spawn takes (side, diameter or cylinder length).
+// Geometries wider than 2^10 leave the collision space's cells and are
+// tested against every other geometry, and much larger solids get inertias
+// past what single-precision floats carry through the solver (a box of side
+// 20000 or a capsule of 10000 stopped the process at density 0.5).
+constexpr float kMaxSize = 1e3f;
+
+// The smallest width an object may have along its widest axis (a box's
+// largest side, a sphere's diameter, a capsule's diameter plus cylinder).
+// Smaller ones sit within the contact's surface layer (0.001) and its
+// correction of 0.1 a second moves them by their own size in a step: boxes
+// of 0.002 to 0.004 and spheres of 0.003 to 0.005 spun up until the physics
+// library stopped the process. Thin plates and rods are measured by their
+// widest axis.
+constexpr float kMinExtent = 0.01f;
+
+// The masses a spawn may have, density times volume. The solver divides by
+// masses and inertias and multiplies them back in single precision: a box
+// of side 10 at density 1e17 (mass 1e20) stopped the process, and so did
+// masses near 1e-9 in contact. The demo's thinnest box (5.96e-8 by 0.2 by
+// 0.2 at density 0.5) weighs 1.2e-9.
+constexpr double kMinMass = 1e-9;
+constexpr double kMaxMass = 1e9;
+
+// The moments of inertia a spawn may have (each principal one). The
+// single-precision solver stopped the process in the first step for a
+// solid whose smallest moment was near 1e-13 lying on the ground (a cube
+// of 0.01 at density 0.001), and for one whose largest was 4e13 (a capsule
+// 1000 wide); the demo's thinnest box has 4e-12.
+constexpr double kMinInertia = 1e-12;
+constexpr double kMaxInertia = 1e13;
+
+// The densities cvSetDensity takes.
+constexpr float kMinDensity = 1e-6f;
+constexpr float kMaxDensity = 1e6f;
 
 // The smallest moment of inertia of a spawned solid must be at least this
 // part of its largest: a rod may be about a millionth as thick as it is
@@ -25,7 +56,7 @@ constexpr double kMinInertiaRatio = 1e-12;
 
 // Spawns a shape from the given position, rotation and sizes; the slot, or
 // kRefusedSpawn (with the refusal line naming exportName).
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& spawn);
+std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& requested);
 std::int32_t CreateObjEx(std::int32_t shape);
 std::int32_t SetObjPos(float x, float y, float z);
 std::int32_t SetObjRot(float ax, float ay, float az, float angle);

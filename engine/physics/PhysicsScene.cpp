@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/Diagnostics.h"
@@ -59,15 +60,17 @@ std::int64_t MonotonicNs() {
       .count();
 }
 
+bool IsGroundPair(dGeomID a, dGeomID b) { return dGeomGetClass(a) == dPlaneClass || dGeomGetClass(b) == dPlaneClass; }
+
 // One line, at most once a second, for a step that reached the budget.
 void NoteClippedStep(EngineState::PhysicsScene& scene) {
   const std::int64_t now = MonotonicNs();
   if (scene.lastClipNoteNs >= 0 && now - scene.lastClipNoteNs < 1000000000) return;
   scene.lastClipNoteNs = now;
   Misuse("cvSimulationStep",
-         "contact budget of %d joints reached: %d overlapping pairs were not tested in this step (objects spawned "
+         "contact budget of %d joints reached: %lld overlapping pairs were not tested in this step (objects spawned "
          "on top of each other?)",
-         scene.contactBudget, scene.clippedPairsThisStep);
+         scene.contactBudget, static_cast<long long>(scene.clippedPairsThisStep));
 }
 
 }  // namespace
@@ -84,6 +87,7 @@ void ReleaseScene() {
   scene.space = nullptr;
   scene.contactGroup = nullptr;
   scene.groundPlanes = 0;
+  scene.runawayNoted = false;
   EmptyTable();
 }
 
@@ -174,21 +178,26 @@ std::int32_t CreateGround() {
     return 1;
   }
   EngineState::PhysicsScene& scene = Engine().physics;
+  if (scene.groundPlanes >= kMaxGroundPlanes) {
+    Refuse("cvCreateGround",
+           "the world has %d ground planes, the most it takes: a further plane at z = 0 would add nothing but a "
+           "test against every object in every step",
+           scene.groundPlanes);
+    return 0;
+  }
   dCreatePlane(scene.space, 0, 0, 1, 0);
   scene.groundPlanes += 1;
-  if (scene.groundPlanes == kQuietGroundPlanes + 1) {
-    Misuse("cvCreateGround",
-           "%d ground planes: every plane is tested against every object in every step, and each object on the "
-           "ground gets its contacts once more per plane, which also keeps it from settling (10000 boxes on the "
-           "ground: 26 ms a step with one plane, 90 ms with 3, 330 ms with 17)",
-           scene.groundPlanes);
-  }
   return 1;
 }
 
 void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
   EngineState::PhysicsScene& scene = Engine().physics;
-  const int room = scene.contactBudget - scene.contactsThisStep;
+  int room = scene.contactBudget - scene.contactsThisStep;
+  // The ground holds whatever the budget: the space hands over the pairs
+  // with a plane last, after every pair of objects, so a crowd that spends
+  // the budget would otherwise fall through it. They are few (at most the
+  // pair's points for each object and plane).
+  if (room < kMaxContactsPerPair && IsGroundPair(a, b)) room = kMaxContactsPerPair;
   if (room <= 0) {
     scene.clippedPairsThisStep += 1;
     return;
@@ -221,23 +230,71 @@ std::int32_t SimulationStep(std::int32_t pause) {
   if (scene.clippedPairsThisStep > 0) NoteClippedStep(scene);
   std::int32_t result = 1;
   if (pause == 0) {
+    LimitPendingForces();
     if (dWorldQuickStep(scene.world, kStepSize) == 0) {
       Misuse("cvSimulationStep",
              "not enough memory for the solver (%d contact joints); the world did not advance in this step",
              scene.contactsThisStep);
       result = 0;
     }
-    StopEscapedBodies();
+    StopRunawayBodies();
   }
   dJointGroupEmpty(scene.contactGroup);
   return result;
 }
 
-void StopEscapedBodies() {
+namespace {
+
+double Length(const dReal* v) {
+  return std::sqrt(double(v[0]) * double(v[0]) + double(v[1]) * double(v[1]) + double(v[2]) * double(v[2]));
+}
+
+double MassOf(dBodyID body) {
+  dMass mass;
+  dBodyGetMass(body, &mass);
+  return double(mass.mass);
+}
+
+// Says once per world why a body was taken out of the step.
+void NoteStoppedBody(EngineState::PhysicsScene& scene, int slot, const char* why, double value) {
+  if (scene.runawayNoted) return;
+  scene.runawayNoted = true;
+  Misuse("cvSimulationStep",
+         "the object in slot %d %s %g: it is stopped there, at rest and out of the step, and the world goes on "
+         "(said once per world)",
+         slot, why, value);
+}
+
+}  // namespace
+
+void LimitPendingForces() {
+  EngineState& state = Engine();
+  const EngineState::ObjectTable& table = state.objects;
+  for (int i = 0; i < table.fillCount; ++i) {
+    const dBodyID body = table.slots[i].body;
+    if (body == nullptr || !dBodyIsEnabled(body)) continue;
+    const dReal* force = dBodyGetForce(body);
+    const double mass = MassOf(body);
+    const double length = Length(force);
+    if (length <= kMaxAcceleration * mass) continue;
+    const double scale = kMaxAcceleration * mass / length;
+    dBodySetForce(body, dReal(force[0] * scale), dReal(force[1] * scale), dReal(force[2] * scale));
+    if (!state.physics.runawayNoted) {
+      state.physics.runawayNoted = true;
+      Misuse("cvSimulationStep",
+             "the forces added to the object in slot %d would accelerate it at %g, beyond %g: they are scaled down "
+             "to that for this step (said once per world)",
+             i, length / mass, kMaxAcceleration);
+    }
+  }
+}
+
+void StopRunawayBodies() {
+  EngineState::PhysicsScene& scene = Engine().physics;
   const EngineState::ObjectTable& table = Engine().objects;
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
-    if (body == nullptr) continue;
+    if (body == nullptr || !dBodyIsEnabled(body)) continue;
     const dReal* position = dBodyGetPosition(body);
     bool escaped = false;
     dReal kept[3];
@@ -251,7 +308,17 @@ void StopEscapedBodies() {
         escaped = true;
       }
     }
-    if (!escaped) continue;
+    const double speed = Length(dBodyGetLinearVel(body));
+    const double spin = Length(dBodyGetAngularVel(body));
+    if (escaped) {
+      NoteStoppedBody(scene, i, "went beyond the edge of the world at", double(kWorldLimit));
+    } else if (!(speed <= kMaxSpeed)) {
+      NoteStoppedBody(scene, i, "reached a speed of", speed);
+    } else if (!(spin <= kMaxSpin)) {
+      NoteStoppedBody(scene, i, "reached a spin (radians a second) of", spin);
+    } else {
+      continue;
+    }
     dBodySetPosition(body, kept[0], kept[1], kept[2]);
     dBodySetLinearVel(body, 0, 0, 0);
     dBodySetAngularVel(body, 0, 0, 0);

@@ -19,14 +19,32 @@ constexpr int kMaxContactsPerPair = 8;
 // cannot be had makes the step fail instead of the process.
 extern const dWorldStepMemoryFunctionsInfo kStepMemory;
 
-// Past this many ground planes cvCreateGround says what each further one
-// costs.
-constexpr std::int32_t kQuietGroundPlanes = 16;
+// The most ground planes a world takes. The planes all lie at z = 0 and
+// add nothing but work: each is tested against every object in every step,
+// and each gives an object on the ground its contacts once more (10000
+// boxes on the ground: 26 ms a step with one plane, 90 ms with 3, 330 ms
+// with 17). Past this many, cvCreateGround is refused, so no sequence of
+// calls makes a step cost more than about this many one-plane steps.
+constexpr std::int32_t kMaxGroundPlanes = 4;
 
 // How far from the origin, along each axis, an object may be. The collision
-// space numbers its cells with 32-bit integers, and its finest cells are
-// 1/8 wide: a geometry much beyond 2.6e8 would overflow them.
-constexpr dReal kWorldLimit = 1e8;
+// space numbers its cells through single-precision floats, exact only up to
+// 2^24, and its finest cells are 1/8 wide: a small geometry beyond 2^21
+// (2.1e6) stops the process. At 1e6 a float still resolves 1/16.
+constexpr dReal kWorldLimit = 1e6;
+
+// The fastest an object may move and spin. A body the solver drives past
+// either (a light body pushed hard, a tiny one in a stiff contact) grows
+// without bound within a few steps until its rotation can no longer be
+// normalised, which stops the process; it is stopped at rest first. Nothing
+// ordinary comes near: a unit box dropped from 1e6 hits the ground at 1700.
+constexpr double kMaxSpeed = 1e4;
+constexpr double kMaxSpin = 1e4;
+
+// The most acceleration the forces added to a body for one step may give
+// it (a force is accepted up to this many times the body's mass; forces
+// added up past it are scaled down to it for the step, said once).
+constexpr double kMaxAcceleration = 1e5;
 
 std::int32_t InitPhysics();
 std::int32_t CreateGround();
@@ -52,8 +70,13 @@ void MessageReport(int number, const char* message, va_list args);
 
 void NearPairCallback(void* data, dGeomID a, dGeomID b);
 
-// Stops every object that a step carried beyond kWorldLimit along an axis:
-// it is put back at the limit, at rest and disabled.
-void StopEscapedBodies();
+// Scales the forces added to a body for the next step down to
+// kMaxAcceleration times its mass, saying so once per world.
+void LimitPendingForces();
+
+// Stops every object that a step carried beyond kWorldLimit along an axis
+// (it is put back at the limit) or past kMaxSpeed or kMaxSpin: at rest and
+// disabled, said once per world.
+void StopRunawayBodies();
 
 }  // namespace corvane::physics

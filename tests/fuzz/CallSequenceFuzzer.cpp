@@ -70,6 +70,13 @@ const float kHardFloats[] = {
     FloatFromBits(0x7F800001u),  // signalling NaN
     FloatFromBits(0x7FA12345u),  // NaN with a payload
     3.1415927f, 6.2831855f, 0.001f, 1000.0f, 5.0f, 0.1f,
+    // Where single precision runs out: denormals, the floats past which
+    // integers are no longer exact (2^24 to 2^26), tiny solids at the default
+    // density, huge solids, densities and forces, and axes whose squared
+    // length leaves the range of floats.
+    1e-40f, FloatFromBits(0x00400000u), 1e-38f, 16777216.0f, 16777218.0f, 33554432.0f, 33554436.0f, 67108864.0f,
+    2097152.0f, 0.002f, 0.003f, 0.004f, 0.005f, 0.01f, 2e4f, 3e4f, 1e5f, 1e9f, 1e12f, 1e17f, 2e19f, 1e-20f,
+    1.0001e6f, 1e8f, 3.4e7f,
 };
 // clang-format on
 

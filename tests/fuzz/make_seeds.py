@@ -59,6 +59,14 @@ SEEDS = {
     + op("cvCreateObj", i(2), f(1e38), f(0), f(1), f(0), f(0), f(1), f(0), f(1), f(1e38), f(1))
     + op("cvCreateObj", i(1), f(0), f(0), f(1), f(0), f(0), f(1), f(0), f(1), f(1), f(1))
     + op("cvAddForce", i(0), f(3e38), f(0), f(0)) + op("cvSetDensity", f(1e-45)) + op("steps", b"\x05"),
+    # Single precision's edges: a tiny box at the default density, a box at
+    # 2^25, a hard push on a resting box, a huge sphere and axis.
+    "single_precision_edges": op("cvInitPhysics") + op("cvCreateGround")
+    + op("cvCreateObj", i(0), f(0), f(0), f(0.001), f(0), f(0), f(1), f(0), f(0.002), f(0.002), f(0.002))
+    + op("cvCreateObj", i(0), f(33554432.0), f(0), f(0.5), f(0), f(0), f(1), f(0), f(1), f(1), f(1))
+    + op("cvCreateObj", i(0), f(5), f(0), f(0.5), f(2e19), f(0), f(0), f(0.5), f(1), f(1), f(1))
+    + op("cvCreateObj", i(1), f(-50000), f(0), f(15000), f(0), f(0), f(1), f(0), f(30000), f(0), f(0))
+    + op("cvAddForce", i(2), f(1e9), f(0), f(0)) + op("steps", b"\x1f") + op("steps", b"\x1f"),
 }
 
 here = os.path.dirname(os.path.abspath(__file__))

@@ -10,14 +10,19 @@
 //   step N contacts C clipped P
 //   peak-kb K          (the process's peak resident size after STEPS steps)
 //   clear-after S      (the first later step that left no pair untested, or -1)
+//   settled-after S    (the first later step after which every object was
+//                       out of the step or slower than 0.05, or -1)
 //   last-clipped P     (the pairs the last step left untested)
 //   spread D           (the largest distance of an object from the spawn point)
+//   across W           (the largest horizontal distance of an object from it)
+//   lowest Z           (the lowest point of any object's bounding box)
 //   done
 //
 // The engine's own traces are silenced; its lines on standard error pass.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,27 +86,42 @@ int main(int argc, char** argv) {
   const corvane::EngineState::PhysicsScene& scene = corvane::Engine().physics;
   for (int i = 1; i <= steps; ++i) {
     const int result = cvSimulationStep(0);
-    std::fprintf(report, "step %d result %d contacts %d clipped %d\n", i, result, scene.contactsThisStep,
-                 scene.clippedPairsThisStep);
+    std::fprintf(report, "step %d result %d contacts %d clipped %lld\n", i, result, scene.contactsThisStep,
+                 static_cast<long long>(scene.clippedPairsThisStep));
     std::fflush(report);
   }
   std::fprintf(report, "peak-kb %ld\n", PeakKb());
   std::fflush(report);
 
+  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
   int clearAfter = -1;
+  int settledAfter = -1;
   for (int i = 1; i <= later; ++i) {
     cvSimulationStep(0);
     if (clearAfter < 0 && scene.clippedPairsThisStep == 0) clearAfter = i;
+    bool settled = true;
+    for (int k = 0; k < table.fillCount && settled; ++k) {
+      const dBodyID body = table.slots[k].body;
+      const dReal* v = dBodyGetLinearVel(body);
+      settled = !dBodyIsEnabled(body) || std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) < 0.05;
+    }
+    if (settled && settledAfter < 0) settledAfter = i;
+    if (!settled) settledAfter = -1;
   }
   double spread = 0.0;
-  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  double across = 0.0;
+  double lowest = 1e30;
   for (int i = 0; i < table.fillCount; ++i) {
     const dReal* p = dBodyGetPosition(table.slots[i].body);
     const double d = std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY) + (p[2] - kZ) * (p[2] - kZ));
-    if (d > spread) spread = d;
+    spread = std::max(spread, d);
+    across = std::max(across, std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY)));
+    dReal box[6];
+    dGeomGetAABB(table.slots[i].geometry[0], box);
+    lowest = std::min(lowest, double(box[4]));
   }
-  std::fprintf(report, "clear-after %d\nlast-clipped %d\nspread %g\ndone\n", clearAfter, scene.clippedPairsThisStep,
-               spread);
+  std::fprintf(report, "clear-after %d\nsettled-after %d\nlast-clipped %lld\nspread %g\nacross %g\nlowest %g\ndone\n",
+               clearAfter, settledAfter, static_cast<long long>(scene.clippedPairsThisStep), spread, across, lowest);
   std::fclose(report);
   return 0;
 }

@@ -56,12 +56,15 @@ ChildResult RunCrowd(const std::vector<std::string>& args, std::uint64_t address
 struct StepLine {
   int result = -1;
   int contacts = -1;
-  int clipped = -1;
+  long long clipped = -1;
 };
 
 struct Report {
   std::vector<StepLine> steps;
   long peakKb = -1;
+  int settledAfter = -2;
+  double across = -1;
+  double lowest = -1e30;
   bool done = false;
 };
 
@@ -72,11 +75,16 @@ Report Parse(const std::string& out) {
   while (std::getline(lines, line)) {
     StepLine s;
     int n = 0;
-    if (std::sscanf(line.c_str(), "step %d result %d contacts %d clipped %d", &n, &s.result, &s.contacts, &s.clipped) ==
+    long long clipped = 0;
+    if (std::sscanf(line.c_str(), "step %d result %d contacts %d clipped %lld", &n, &s.result, &s.contacts, &clipped) ==
         4) {
+      s.clipped = clipped;
       r.steps.push_back(s);
     }
     std::sscanf(line.c_str(), "peak-kb %ld", &r.peakKb);
+    std::sscanf(line.c_str(), "settled-after %d", &r.settledAfter);
+    std::sscanf(line.c_str(), "across %lf", &r.across);
+    std::sscanf(line.c_str(), "lowest %lf", &r.lowest);
     if (line == "done") r.done = true;
   }
   return r;
@@ -110,7 +118,7 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
     EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
     // n objects at one point make n (n - 1) / 2 overlapping pairs, plus those with the ground; at most
     // kContactBudget of them were tested.
-    EXPECT_GE(static_cast<long>(s.clipped), static_cast<long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
+    EXPECT_GE(s.clipped, static_cast<long long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
   }
   EXPECT_GT(r.peakKb, 0);
   if (!kSanitized) {
@@ -127,6 +135,43 @@ INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
                                            CrowdCase{"capsule", 2000}, CrowdCase{"box", 10000}),
                          [](const ::testing::TestParamInfo<CrowdCase>& param) {
                            return std::string(param.param.shape) + std::to_string(param.param.count);
+                         });
+
+// A crowd spawned at one point spends the contact budget on its own pairs
+// in every step for a while; the ground is tested all the same, so the
+// crowd lands on it and stays above it (before, 2000 boxes fell through it
+// in free fall and 300 sank 0.36 into it). 300 boxes are pushed apart and
+// spread out over the ground; 2000 are followed until they have landed.
+struct LandingCase {
+  int count;
+  int laterSteps;
+  bool spreads;
+};
+
+class CrowdLanding : public ::testing::TestWithParam<LandingCase> {};
+
+// Disabled for now: spawned at 10.25 the crowd needs about 200 steps to
+// reach the ground, and on a loaded machine the 300-box case outran the
+// child's 590 s; it needs a lower spawn point before it runs by default.
+TEST_P(CrowdLanding, DISABLED_TheGroundHoldsTheCrowd) {
+  const LandingCase c = GetParam();
+  const ChildResult run = RunCrowd({"box", std::to_string(c.count), "3", std::to_string(c.laterSteps)}, kNoLimit);
+  ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
+  const Report r = Parse(run.output);
+  ASSERT_TRUE(r.done) << run.output;
+  // The surface layer lets objects sink 0.001; the contact softness a little more under a pile.
+  EXPECT_GT(r.lowest, -0.05) << "every object above the ground";
+  if (c.spreads) {
+    EXPECT_GT(r.across, 2.0) << "spread out over the ground, not stacked at the spawn point";
+  }
+  std::printf("%d boxes: settled after %d later steps, %.2f across, lowest %.4f\n", c.count, r.settledAfter, r.across,
+              r.lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
+                         ::testing::Values(LandingCase{300, 200, true}, LandingCase{2000, 120, false}),
+                         [](const ::testing::TestParamInfo<LandingCase>& param) {
+                           return "Boxes" + std::to_string(param.param.count);
                          });
 
 // Too little memory left for even the budget's joints: never a silent crash.

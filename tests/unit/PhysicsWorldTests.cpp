@@ -180,30 +180,40 @@ TEST_F(PhysicsWorld, ContactBudgetIsNeverPassedByThePointsOfOnePair) {
   }
 }
 
-// Each ground plane past the sixteenth costs every step a test against every
-// object: the seventeenth says so, once per world.
-TEST_F(PhysicsWorld, GroundPlanesPastSixteenAreNotedOnce) {
+// The planes all lie at z = 0 and add only work: a world takes four, and
+// each further cvCreateGround is refused with its line, makes no plane and
+// adds nothing to a step. A new world takes four again.
+TEST_F(PhysicsWorld, GroundPlanesPastFourAreRefusedAndCostNothing) {
   cvInitPhysics();
+  StdoutOf([] { cvCreateObj(CV_SHAPE_BOX, 0, 0, 0.5f, 0, 0, 0, 0, 1, 1, 1); });
+  const auto& scene = Engine().physics;
+  EXPECT_EQ(cvCreateGround(), 1);
+  cvSimulationStep(1);
+  const int onePlaneContacts = scene.contactsThisStep;
+  ASSERT_GT(onePlaneContacts, 0);
   std::string err = StderrOf([] {
-    for (int i = 0; i < physics::kQuietGroundPlanes; ++i) EXPECT_EQ(cvCreateGround(), 1);
+    for (int i = 1; i < physics::kMaxGroundPlanes; ++i) EXPECT_EQ(cvCreateGround(), 1);
   });
   EXPECT_EQ(err, "");
-  err = StderrOf([] { EXPECT_EQ(cvCreateGround(), 1); });
-  EXPECT_EQ(err.rfind("cvCreateGround: 17 ground planes: every plane is tested against every object in every step", 0),
-            0u)
-      << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  err = StderrOf([] {
-    for (int i = 0; i < 10; ++i) cvCreateGround();
-  });
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), 27) << "every plane is still made";
+  cvSimulationStep(1);
+  const int fourPlaneContacts = scene.contactsThisStep;
+  EXPECT_EQ(fourPlaneContacts, physics::kMaxGroundPlanes * onePlaneContacts) << "each plane gives the box its points";
+  for (int i = 0; i < 1000; ++i) {
+    err = StderrOf([] { EXPECT_EQ(cvCreateGround(), 0); });
+    ASSERT_EQ(err.rfind("cvCreateGround: refused: the world has 4 ground planes, the most it takes", 0), 0u) << err;
+    ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  EXPECT_EQ(dSpaceGetNumGeoms(scene.space), 1 + physics::kMaxGroundPlanes) << "no plane past the fourth is made";
+  cvSimulationStep(1);
+  EXPECT_EQ(scene.contactsThisStep, fourPlaneContacts) << "a step costs what it cost with four planes";
   // A new world counts afresh.
   StdoutOf([] { cvInitPhysics(); });
   err = StderrOf([] {
-    for (int i = 0; i < 17; ++i) cvCreateGround();
+    for (int i = 0; i < physics::kMaxGroundPlanes; ++i) EXPECT_EQ(cvCreateGround(), 1);
+    EXPECT_EQ(cvCreateGround(), 0);
   });
-  EXPECT_NE(err.find("cvCreateGround: 17 ground planes"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), physics::kMaxGroundPlanes);
 }
 
 // The contact softness is fixed, so the weight one contact point carries

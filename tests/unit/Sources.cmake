@@ -9,6 +9,7 @@ set(CORVANE_UNIT_TEST_SOURCES
   ObjectTableTests.cpp
   PortableSineTests.cpp
   RefusalTests.cpp
+  WorldLimitTests.cpp
   MisuseTests.cpp
   RenderWindowTests.cpp
   FrameCycleTests.cpp
