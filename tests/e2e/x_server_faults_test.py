@@ -129,8 +129,7 @@ def one_loss(name, wait, answer, caller):
         frames = FRAMES if answer is not None else OFFSCREEN_FRAMES
         driver = Driver(env, frames, caller)
         reached = wait(x, driver)
-        x.process.kill()
-        x.process.wait()
+        x.kill_and_hold()
         code = driver.end(timeout=40)
         err = driver.err()
         failures = []

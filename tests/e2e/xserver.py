@@ -48,6 +48,20 @@ class XServer:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
+        if getattr(self, "held", False):
+            os.remove(f"/tmp/.X{self.display[1:]}-lock")
+            self.held = False
+
+    def kill_and_hold(self):
+        """Kills the server as a crash would, and keeps its display number
+        from the next Xvfb (another test's) until close(): its lock file
+        then names this live process, so that a client of the dead server
+        reaches no other server under the same name."""
+        self.process.kill()
+        self.process.wait()
+        with open(f"/tmp/.X{self.display[1:]}-lock", "w") as lock:
+            lock.write("%10d\n" % os.getpid())
+        self.held = True
 
     def run(self, *args, timeout=20):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
