@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const dReal* p = dBodyGetPosition(table.slots[i].body);
     const double d = std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY) + (p[2] - kZ) * (p[2] - kZ));
     spread = std::max(spread, d);
-    across = std::max(across, std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY)));
+    across = std::max(across, double(std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY))));
     dReal box[6];
     dGeomGetAABB(table.slots[i].geometry[0], box);
     lowest = std::min(lowest, double(box[4]));
