@@ -234,7 +234,7 @@ class PythonErrors(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(results["quiet"], [0, -1, None])
         self.assertEqual(results["raised"], [
-            ["cvSetDensity", "cvSetDensity: refused: density 0 is not a finite value above 0", 0],
+            ["cvSetDensity", "cvSetDensity: refused: density 0 is outside 1e-06..1e+06", 0],
             ["cvCreateObjEx", "cvCreateObjEx: refused: shape code 7 is not 0 (box), 1 (sphere) or 2 (capsule)", -1],
             ["cvGetObjPose", "cvGetObjPose: refused: slot 3 holds no object; use a slot index that cvCreateObj or "
                              "cvCreateObjEx returned", 0],
