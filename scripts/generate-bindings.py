@@ -23,7 +23,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DESCRIPTION = os.path.join(ROOT, "include", "CorvaneEngine.functions")
 HEADER_LINE = "Made by scripts/generate-bindings.py from include/CorvaneEngine.functions; edit that file, not this one."
 
-TYPES = ("int32", "float", "float*", "int32*", "uint8*", "string")
+# The caller's buffers (extensions only) and a path; see the description's head.
+BUFFER_TYPES = ("float*", "int32*", "uint8*", "record*", "char*")
+TYPES = ("int32", "float") + BUFFER_TYPES + ("string",)
 RESULTS = ("int32", "float")
 
 
@@ -83,14 +85,23 @@ def read_description(path=DESCRIPTION) -> List[Function]:
 
 
 def def_file(functions):
-    lines = ["; The exports of CorvaneEngine.dll: undecorated names at fixed ordinals.",
+    lines = ["; The exports of CorvaneEngine.dll: undecorated names at fixed ordinals, the",
+             "; 24 at 1 to 24 and the extensions from 25 on.",
              "LIBRARY CorvaneEngine.dll", "EXPORTS"]
-    lines += [f"  {f.name} @{f.ordinal}" for f in functions]
+    for f in functions:
+        if f.extension and f.ordinal == 25:
+            lines.append("  ; Extensions")
+        lines.append(f"  {f.name} @{f.ordinal}")
     return "\n".join(lines) + "\n"
 
 
 def exports_map(functions):
-    lines = ["{", "  global:"] + [f"    {f.name};" for f in functions] + ["  local:", "    *;", "};"]
+    lines = ["{", "  global:"]
+    for f in functions:
+        if f.extension and f.ordinal == 25:
+            lines.append("    /* Extensions (ordinals 25 and up) */")
+        lines.append(f"    {f.name};")
+    lines += ["  local:", "    *;", "};"]
     return "\n".join(lines) + "\n"
 
 
@@ -112,7 +123,8 @@ def python_table(functions):
 # ---- C# --------------------------------------------------------------------------------
 
 CSHARP_TYPES = {"int32": "int", "float": "float", "float*": "[Out] float[]", "int32*": "[Out] int[]",
-                "uint8*": "[Out] byte[]", "string": "[MarshalAs(UnmanagedType.LPStr)] string"}
+                "uint8*": "[Out] byte[]", "record*": "[Out] CvObjRecord[]", "char*": "StringBuilder",
+                "string": "[MarshalAs(UnmanagedType.LPStr)] string"}
 
 
 def xml_text(text):
@@ -127,10 +139,36 @@ def csharp(functions):
              "// Windows the DLL must lie beside the program or on PATH and match the",
              "// process (x86: the 32-bit DLL; x64: the 64-bit one). Mono and .NET on",
              "// Linux look for libCorvaneEngine.so under the same name.",
+             "//",
+             "// Buffers (extensions): an array the caller makes, float[7] for",
+             "// cvGetObjPose, CvObjRecord[cvGetObjCount()] for cvGetAllPoses, passed",
+             "// with its length where the function takes a capacity; a StringBuilder",
+             "// for text (new StringBuilder(256), its Capacity as the capacity).",
              "using System.Runtime.InteropServices;",
+             "using System.Text;",
              "",
              "namespace Corvane",
              "{",
+             "    /// <summary>One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.</summary>",
+             "    [StructLayout(LayoutKind.Sequential)]",
+             "    public struct CvObjRecord",
+             "    {",
+             "        /// <summary>The object's slot, 0..9999.</summary>",
+             "        public int Slot;",
+             "        /// <summary>Its shape code (CorvaneEngine.ShapeBox, ...).</summary>",
+             "        public int Shape;",
+             "        /// <summary>1 asleep, 0 awake.</summary>",
+             "        public int Asleep;",
+             "        /// <summary>Position.</summary>",
+             "        public float PositionX, PositionY, PositionZ;",
+             "        /// <summary>Orientation, a unit quaternion.</summary>",
+             "        public float OrientationW, OrientationX, OrientationY, OrientationZ;",
+             "        /// <summary>Linear velocity.</summary>",
+             "        public float LinearVelocityX, LinearVelocityY, LinearVelocityZ;",
+             "        /// <summary>Angular velocity, radians per unit of time, world axes.</summary>",
+             "        public float AngularVelocityX, AngularVelocityY, AngularVelocityZ;",
+             "    }",
+             "",
              "    public static class CorvaneEngine",
              "    {",
              "        /// <summary>The library's name: CorvaneEngine.dll, libCorvaneEngine.so.</summary>",
@@ -140,7 +178,10 @@ def csharp(functions):
              "        public const int ShapeBox = 0, ShapeSphere = 1, ShapeCapsule = 2;",
              "",
              "        /// <summary>Number of object slots; spawns past it recycle the oldest slot.</summary>",
-             "        public const int ObjectCapacity = 10000;"]
+             "        public const int ObjectCapacity = 10000;",
+             "",
+             "        /// <summary>cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.</summary>",
+             "        public const int NoObject = -1, RefusedQuery = -2;"]
     for f in functions:
         arguments = ", ".join(f"{CSHARP_TYPES[t]} {n}" for t, n in f.arguments)
         result = "int" if f.result == "int32" else "float"
@@ -157,7 +198,8 @@ def csharp(functions):
 # ---- VB6 and VBA ---------------------------------------------------------------------
 
 VB_TYPES = {"int32": "ByVal {} As Long", "float": "ByVal {} As Single", "float*": "ByRef {} As Single",
-            "int32*": "ByRef {} As Long", "uint8*": "ByRef {} As Byte", "string": "ByVal {} As String"}
+            "int32*": "ByRef {} As Long", "uint8*": "ByRef {} As Byte", "record*": "ByRef {} As CvObjRecord",
+            "char*": "ByVal {} As String", "string": "ByVal {} As String"}
 
 
 def vb_declare(f, safe):
@@ -174,7 +216,11 @@ def vb(functions):
              "' CorvaneEngine from VB6 and VBA: every function of CorvaneEngine.dll",
              "' under its C name. Every argument is a Long (32-bit integer) or a",
              "' Single (32-bit float) passed ByVal; every result a Long. A buffer",
-             "' argument (extensions) takes the first element of an array, ByRef.",
+             "' argument (extensions) takes the first element of an array, ByRef:",
+             "'   Dim pose(0 To 6) As Single: ok = cvGetObjPose(slot, pose(0))",
+             "'   ReDim records(0 To n - 1) As CvObjRecord: n = cvGetAllPoses(records(0), n)",
+             "' A path is a String; text comes back in a String filled beforehand:",
+             "'   text = String$(256, vbNullChar): n = cvGetLastRefusal(text, Len(text))",
              "' CorvaneEngine.dll must lie beside the program (or the document's",
              "' host), in the current folder or on PATH: the 32-bit DLL for VB6 and",
              "' 32-bit Office, the 64-bit one for 64-bit Office (VBA7, PtrSafe).",
@@ -186,6 +232,20 @@ def vb(functions):
              "Public Const CV_SHAPE_CAPSULE As Long = 2",
              "' Number of object slots; spawns past it recycle the oldest slot.",
              "Public Const CV_OBJECT_CAPACITY As Long = 10000",
+             "' cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.",
+             "Public Const CV_NO_OBJECT As Long = -1",
+             "Public Const CV_REFUSED_QUERY As Long = -2",
+             "",
+             "' One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.",
+             "Public Type CvObjRecord",
+             "    slot As Long",
+             "    shape As Long",
+             "    asleep As Long",
+             "    position(0 To 2) As Single",
+             "    orientation(0 To 3) As Single",
+             "    linearVelocity(0 To 2) As Single",
+             "    angularVelocity(0 To 2) As Single",
+             "End Type",
              "",
              "#If VBA7 Then"]
     for safe in (True, False):

@@ -5,10 +5,36 @@
 // Windows the DLL must lie beside the program or on PATH and match the
 // process (x86: the 32-bit DLL; x64: the 64-bit one). Mono and .NET on
 // Linux look for libCorvaneEngine.so under the same name.
+//
+// Buffers (extensions): an array the caller makes, float[7] for
+// cvGetObjPose, CvObjRecord[cvGetObjCount()] for cvGetAllPoses, passed
+// with its length where the function takes a capacity; a StringBuilder
+// for text (new StringBuilder(256), its Capacity as the capacity).
 using System.Runtime.InteropServices;
+using System.Text;
 
 namespace Corvane
 {
+    /// <summary>One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CvObjRecord
+    {
+        /// <summary>The object's slot, 0..9999.</summary>
+        public int Slot;
+        /// <summary>Its shape code (CorvaneEngine.ShapeBox, ...).</summary>
+        public int Shape;
+        /// <summary>1 asleep, 0 awake.</summary>
+        public int Asleep;
+        /// <summary>Position.</summary>
+        public float PositionX, PositionY, PositionZ;
+        /// <summary>Orientation, a unit quaternion.</summary>
+        public float OrientationW, OrientationX, OrientationY, OrientationZ;
+        /// <summary>Linear velocity.</summary>
+        public float LinearVelocityX, LinearVelocityY, LinearVelocityZ;
+        /// <summary>Angular velocity, radians per unit of time, world axes.</summary>
+        public float AngularVelocityX, AngularVelocityY, AngularVelocityZ;
+    }
+
     public static class CorvaneEngine
     {
         /// <summary>The library's name: CorvaneEngine.dll, libCorvaneEngine.so.</summary>
@@ -19,6 +45,9 @@ namespace Corvane
 
         /// <summary>Number of object slots; spawns past it recycle the oldest slot.</summary>
         public const int ObjectCapacity = 10000;
+
+        /// <summary>cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.</summary>
+        public const int NoObject = -1, RefusedQuery = -2;
 
         /// <summary>1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0.</summary>
         [DllImport(Library, EntryPoint = "InitCorvaneEngine", ExactSpelling = true,
@@ -139,5 +168,70 @@ namespace Corvane
         [DllImport(Library, EntryPoint = "cvAddForcex", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvAddForcex(int ignored, float fx, float fy, float fz);
+
+        /// <summary>25 (extension). Extension. The number of objects in the table (0..10000); -1 only when refused (another thread).</summary>
+        [DllImport(Library, EntryPoint = "cvGetObjCount", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetObjCount();
+
+        /// <summary>26 (extension). Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.</summary>
+        [DllImport(Library, EntryPoint = "cvGetObjShape", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetObjShape(int index);
+
+        /// <summary>27 (extension). Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null).</summary>
+        [DllImport(Library, EntryPoint = "cvGetObjPose", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetObjPose(int index, [Out] float[] out7);
+
+        /// <summary>28 (extension). Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null).</summary>
+        [DllImport(Library, EntryPoint = "cvGetObjVelocity", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetObjVelocity(int index, [Out] float[] out6);
+
+        /// <summary>29 (extension). Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.</summary>
+        [DllImport(Library, EntryPoint = "cvIsObjAsleep", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvIsObjAsleep(int index);
+
+        /// <summary>30 (extension). Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount).</summary>
+        [DllImport(Library, EntryPoint = "cvGetAllPoses", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetAllPoses([Out] CvObjRecord[] records, int capacity);
+
+        /// <summary>31 (extension). Extension. The frame's width in pixels (640 in the engine's window); 0 without a window.</summary>
+        [DllImport(Library, EntryPoint = "cvGetFrameWidth", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetFrameWidth();
+
+        /// <summary>32 (extension). Extension. The frame's height in pixels (480 in the engine's window); 0 without a window.</summary>
+        [DllImport(Library, EntryPoint = "cvGetFrameHeight", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetFrameHeight();
+
+        /// <summary>33 (extension). Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.</summary>
+        [DllImport(Library, EntryPoint = "cvReadFrame", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvReadFrame([Out] byte[] pixels, int capacity);
+
+        /// <summary>34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.</summary>
+        [DllImport(Library, EntryPoint = "cvSaveFrame", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvSaveFrame([MarshalAs(UnmanagedType.LPStr)] string path);
+
+        /// <summary>35 (extension). Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).</summary>
+        [DllImport(Library, EntryPoint = "cvSetCameraUp", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvSetCameraUp(float x, float y, float z);
+
+        /// <summary>36 (extension). Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1).</summary>
+        [DllImport(Library, EntryPoint = "cvGetRefusalCount", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetRefusalCount();
+
+        /// <summary>37 (extension). Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).</summary>
+        [DllImport(Library, EntryPoint = "cvGetLastRefusal", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetLastRefusal(StringBuilder text, int capacity);
     }
 }

@@ -4,7 +4,11 @@ Attribute VB_Name = "CorvaneEngine"
 ' CorvaneEngine from VB6 and VBA: every function of CorvaneEngine.dll
 ' under its C name. Every argument is a Long (32-bit integer) or a
 ' Single (32-bit float) passed ByVal; every result a Long. A buffer
-' argument (extensions) takes the first element of an array, ByRef.
+' argument (extensions) takes the first element of an array, ByRef:
+'   Dim pose(0 To 6) As Single: ok = cvGetObjPose(slot, pose(0))
+'   ReDim records(0 To n - 1) As CvObjRecord: n = cvGetAllPoses(records(0), n)
+' A path is a String; text comes back in a String filled beforehand:
+'   text = String$(256, vbNullChar): n = cvGetLastRefusal(text, Len(text))
 ' CorvaneEngine.dll must lie beside the program (or the document's
 ' host), in the current folder or on PATH: the 32-bit DLL for VB6 and
 ' 32-bit Office, the 64-bit one for 64-bit Office (VBA7, PtrSafe).
@@ -16,6 +20,20 @@ Public Const CV_SHAPE_SPHERE As Long = 1
 Public Const CV_SHAPE_CAPSULE As Long = 2
 ' Number of object slots; spawns past it recycle the oldest slot.
 Public Const CV_OBJECT_CAPACITY As Long = 10000
+' cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.
+Public Const CV_NO_OBJECT As Long = -1
+Public Const CV_REFUSED_QUERY As Long = -2
+
+' One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.
+Public Type CvObjRecord
+    slot As Long
+    shape As Long
+    asleep As Long
+    position(0 To 2) As Single
+    orientation(0 To 3) As Single
+    linearVelocity(0 To 2) As Single
+    angularVelocity(0 To 2) As Single
+End Type
 
 #If VBA7 Then
 
@@ -91,6 +109,45 @@ Public Declare PtrSafe Function cvSetDensity Lib "CorvaneEngine.dll" (ByVal dens
 ' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused.
 Public Declare PtrSafe Function cvAddForcex Lib "CorvaneEngine.dll" (ByVal ignored As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
 
+' 25 (extension). Extension. The number of objects in the table (0..10000); -1 only when refused (another thread).
+Public Declare PtrSafe Function cvGetObjCount Lib "CorvaneEngine.dll" () As Long
+
+' 26 (extension). Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.
+Public Declare PtrSafe Function cvGetObjShape Lib "CorvaneEngine.dll" (ByVal index As Long) As Long
+
+' 27 (extension). Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null).
+Public Declare PtrSafe Function cvGetObjPose Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out7 As Single) As Long
+
+' 28 (extension). Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null).
+Public Declare PtrSafe Function cvGetObjVelocity Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out6 As Single) As Long
+
+' 29 (extension). Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.
+Public Declare PtrSafe Function cvIsObjAsleep Lib "CorvaneEngine.dll" (ByVal index As Long) As Long
+
+' 30 (extension). Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount).
+Public Declare PtrSafe Function cvGetAllPoses Lib "CorvaneEngine.dll" (ByRef records As CvObjRecord, ByVal capacity As Long) As Long
+
+' 31 (extension). Extension. The frame's width in pixels (640 in the engine's window); 0 without a window.
+Public Declare PtrSafe Function cvGetFrameWidth Lib "CorvaneEngine.dll" () As Long
+
+' 32 (extension). Extension. The frame's height in pixels (480 in the engine's window); 0 without a window.
+Public Declare PtrSafe Function cvGetFrameHeight Lib "CorvaneEngine.dll" () As Long
+
+' 33 (extension). Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.
+Public Declare PtrSafe Function cvReadFrame Lib "CorvaneEngine.dll" (ByRef pixels As Byte, ByVal capacity As Long) As Long
+
+' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.
+Public Declare PtrSafe Function cvSaveFrame Lib "CorvaneEngine.dll" (ByVal path As String) As Long
+
+' 35 (extension). Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).
+Public Declare PtrSafe Function cvSetCameraUp Lib "CorvaneEngine.dll" (ByVal x As Single, ByVal y As Single, ByVal z As Single) As Long
+
+' 36 (extension). Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1).
+Public Declare PtrSafe Function cvGetRefusalCount Lib "CorvaneEngine.dll" () As Long
+
+' 37 (extension). Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).
+Public Declare PtrSafe Function cvGetLastRefusal Lib "CorvaneEngine.dll" (ByVal text As String, ByVal capacity As Long) As Long
+
 #Else
 
 ' 1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0.
@@ -164,5 +221,44 @@ Public Declare Function cvSetDensity Lib "CorvaneEngine.dll" (ByVal density As S
 
 ' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused.
 Public Declare Function cvAddForcex Lib "CorvaneEngine.dll" (ByVal ignored As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
+
+' 25 (extension). Extension. The number of objects in the table (0..10000); -1 only when refused (another thread).
+Public Declare Function cvGetObjCount Lib "CorvaneEngine.dll" () As Long
+
+' 26 (extension). Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.
+Public Declare Function cvGetObjShape Lib "CorvaneEngine.dll" (ByVal index As Long) As Long
+
+' 27 (extension). Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null).
+Public Declare Function cvGetObjPose Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out7 As Single) As Long
+
+' 28 (extension). Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null).
+Public Declare Function cvGetObjVelocity Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out6 As Single) As Long
+
+' 29 (extension). Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.
+Public Declare Function cvIsObjAsleep Lib "CorvaneEngine.dll" (ByVal index As Long) As Long
+
+' 30 (extension). Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount).
+Public Declare Function cvGetAllPoses Lib "CorvaneEngine.dll" (ByRef records As CvObjRecord, ByVal capacity As Long) As Long
+
+' 31 (extension). Extension. The frame's width in pixels (640 in the engine's window); 0 without a window.
+Public Declare Function cvGetFrameWidth Lib "CorvaneEngine.dll" () As Long
+
+' 32 (extension). Extension. The frame's height in pixels (480 in the engine's window); 0 without a window.
+Public Declare Function cvGetFrameHeight Lib "CorvaneEngine.dll" () As Long
+
+' 33 (extension). Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.
+Public Declare Function cvReadFrame Lib "CorvaneEngine.dll" (ByRef pixels As Byte, ByVal capacity As Long) As Long
+
+' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.
+Public Declare Function cvSaveFrame Lib "CorvaneEngine.dll" (ByVal path As String) As Long
+
+' 35 (extension). Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).
+Public Declare Function cvSetCameraUp Lib "CorvaneEngine.dll" (ByVal x As Single, ByVal y As Single, ByVal z As Single) As Long
+
+' 36 (extension). Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1).
+Public Declare Function cvGetRefusalCount Lib "CorvaneEngine.dll" () As Long
+
+' 37 (extension). Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).
+Public Declare Function cvGetLastRefusal Lib "CorvaneEngine.dll" (ByVal text As String, ByVal capacity As Long) As Long
 
 #End If

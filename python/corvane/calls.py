@@ -16,7 +16,7 @@ import os
 import struct
 from typing import NamedTuple, Tuple
 
-from .exports import EXPORTS, FLOAT, INT32, NO_OBJECT, OBJECT_CAPACITY, RESULT, CvObjRecord
+from .exports import EXPORTS, FLOAT, INT32, NO_OBJECT, OBJECT_CAPACITY, CvObjRecord
 
 
 class Refused(Exception):
@@ -234,4 +234,4 @@ def _python_function(engine, c_function, export, shape_result):
 def declare(c_function, export):
     """Declares the argument and result types of a ctypes function."""
     c_function.argtypes = [ctype for _, ctype in export.arguments]
-    c_function.restype = RESULT
+    c_function.restype = export.result

@@ -30,11 +30,15 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 generate_bindings = importlib.import_module("generate-bindings")
 
 HEADER_TYPES = {"int32_t": "int32", "float": "float", "float*": "float*", "int32_t*": "int32*",
-                "uint8_t*": "uint8*", "constchar*": "string"}
+                "uint8_t*": "uint8*", "CvObjRecord*": "record*", "char*": "char*", "constchar*": "string"}
 CSHARP_TYPES = {"int": "int32", "float": "float", "[Out]float[]": "float*", "[Out]int[]": "int32*",
-                "[Out]byte[]": "uint8*", "[MarshalAs(UnmanagedType.LPStr)]string": "string"}
-VB_TYPES = {("ByVal", "Long"): "int32", ("ByVal", "Single"): "float", ("ByRef", "Single"): "float*",
-            ("ByRef", "Long"): "int32*", ("ByRef", "Byte"): "uint8*", ("ByVal", "String"): "string"}
+                "[Out]byte[]": "uint8*", "[Out]CvObjRecord[]": "record*", "StringBuilder": "char*",
+                "[MarshalAs(UnmanagedType.LPStr)]string": "string"}
+# VB passes text written back (char*) and a path (string) alike, as a String:
+# the declarations are compared in VB's terms.
+VB_TYPES = {"int32": ("ByVal", "Long"), "float": ("ByVal", "Single"), "float*": ("ByRef", "Single"),
+            "int32*": ("ByRef", "Long"), "uint8*": ("ByRef", "Byte"), "record*": ("ByRef", "CvObjRecord"),
+            "char*": ("ByVal", "String"), "string": ("ByVal", "String")}
 
 
 def read(relative):
@@ -95,7 +99,7 @@ def csharp_functions(text):
     pattern = re.compile(r"/// <summary>(\d+)(?: \(extension\))?\. (.*?)</summary>\s*"
                          r"\[DllImport\(Library, EntryPoint = \"(\w+)\", ExactSpelling = true,\s*"
                          r"CallingConvention = CallingConvention\.StdCall\)\]\s*"
-                         r"public static extern (\w+) (\w+)\(([^)]*)\);")
+                         r"public static extern (\w+) (\w+)\(((?:[^()]|\([^()]*\))*)\);")
     found = {}
     for ordinal, doc, entry, result, name, arguments in pattern.findall(text):
         pairs = []
@@ -116,7 +120,7 @@ def vb_functions(text, safe):
         pairs = []
         for item in filter(None, (a.strip() for a in arguments.split(","))):
             passing, argument, _, kind = item.split()
-            pairs.append((VB_TYPES.get((passing, kind), f"{passing} {kind}"), argument))
+            pairs.append(((passing, kind), argument))
         found[name] = (int(ordinal), {"Long": "int32", "Single": "float"}.get(result), tuple(pairs), contract)
     return found
 
@@ -173,8 +177,12 @@ def main():
     if not vb_text.startswith('Attribute VB_Name = "CorvaneEngine"\r\n'):
         faults.append("bindings/vb/CorvaneEngine.bas does not start with its VB_Name")
     vba7, vb6 = (vb_text.split("#If VBA7 Then", 1)[-1].split("#Else", 1) + [""])[:2]
-    compare("bindings/vb/CorvaneEngine.bas (VBA7)", wanted, vb_functions(vba7, True), faults)
-    compare("bindings/vb/CorvaneEngine.bas (VB6)", wanted, vb_functions(vb6, False), faults)
+    vb_wanted = {name: (ordinal, result, tuple((VB_TYPES[kind], argument) for kind, argument in arguments), contract)
+                 for name, (ordinal, result, arguments, contract) in wanted.items()}
+    if 'Public Type CvObjRecord\r\n' not in vb_text:
+        faults.append("bindings/vb/CorvaneEngine.bas does not declare the Type CvObjRecord")
+    compare("bindings/vb/CorvaneEngine.bas (VBA7)", vb_wanted, vb_functions(vba7, True), faults)
+    compare("bindings/vb/CorvaneEngine.bas (VB6)", vb_wanted, vb_functions(vb6, False), faults)
 
     checked = "the description, generated files, header, .def, exports.map, Python, C#, VB"
     if options.library:
