@@ -79,12 +79,12 @@ namespace Corvane
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvCreateBox(int a, int b, int c, int d, int e, int f, int g);
 
-        /// <summary>7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object.</summary>
+        /// <summary>7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object.</summary>
         [DllImport(Library, EntryPoint = "cvCreateObj", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvCreateObj(int shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx, float sy, float sz);
 
-        /// <summary>8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.</summary>
+        /// <summary>8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.</summary>
         [DllImport(Library, EntryPoint = "cvSimulationStep", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvSimulationStep(int pause);
@@ -119,7 +119,7 @@ namespace Corvane
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvDrawGround();
 
-        /// <summary>15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused.</summary>
+        /// <summary>15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).</summary>
         [DllImport(Library, EntryPoint = "cvAddForce", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvAddForce(int index, float fx, float fy, float fz);
@@ -154,17 +154,17 @@ namespace Corvane
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvCreateObjEx(int shape);
 
-        /// <summary>22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th).</summary>
+        /// <summary>22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object).</summary>
         [DllImport(Library, EntryPoint = "cvCreateGround", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvCreateGround();
 
-        /// <summary>23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (not finite and above 0).</summary>
+        /// <summary>23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6).</summary>
         [DllImport(Library, EntryPoint = "cvSetDensity", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvSetDensity(float density);
 
-        /// <summary>24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused.</summary>
+        /// <summary>24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).</summary>
         [DllImport(Library, EntryPoint = "cvAddForcex", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvAddForcex(int ignored, float fx, float fy, float fz);

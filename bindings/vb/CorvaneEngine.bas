@@ -55,10 +55,10 @@ Public Declare PtrSafe Function cvBeginScene Lib "CorvaneEngine.dll" () As Long
 ' 6. Ignores its seven arguments, creates nothing; always 1.
 Public Declare PtrSafe Function cvCreateBox Lib "CorvaneEngine.dll" (ByVal a As Long, ByVal b As Long, ByVal c As Long, ByVal d As Long, ByVal e As Long, ByVal f As Long, ByVal g As Long) As Long
 
-' 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object.
+' 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object.
 Public Declare PtrSafe Function cvCreateObj Lib "CorvaneEngine.dll" (ByVal shape As Long, ByVal x As Single, ByVal y As Single, ByVal z As Single, ByVal ax As Single, ByVal ay As Single, ByVal az As Single, ByVal angle As Single, ByVal sx As Single, ByVal sy As Single, ByVal sz As Single) As Long
 
-' 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.
+' 8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.
 Public Declare PtrSafe Function cvSimulationStep Lib "CorvaneEngine.dll" (ByVal pause As Long) As Long
 
 ' 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1.
@@ -79,7 +79,7 @@ Public Declare PtrSafe Function cvIncCameraPos Lib "CorvaneEngine.dll" (ByVal dx
 ' 14. Draws the 200x200 ground square at z = 0. Result not meaningful.
 Public Declare PtrSafe Function cvDrawGround Lib "CorvaneEngine.dll" () As Long
 
-' 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused.
+' 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).
 Public Declare PtrSafe Function cvAddForce Lib "CorvaneEngine.dll" (ByVal index As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
 
 ' 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful.
@@ -100,13 +100,13 @@ Public Declare PtrSafe Function cvSetObjSize Lib "CorvaneEngine.dll" (ByVal sx A
 ' 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused.
 Public Declare PtrSafe Function cvCreateObjEx Lib "CorvaneEngine.dll" (ByVal shape As Long) As Long
 
-' 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th).
+' 22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object).
 Public Declare PtrSafe Function cvCreateGround Lib "CorvaneEngine.dll" () As Long
 
-' 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (not finite and above 0).
+' 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6).
 Public Declare PtrSafe Function cvSetDensity Lib "CorvaneEngine.dll" (ByVal density As Single) As Long
 
-' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused.
+' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).
 Public Declare PtrSafe Function cvAddForcex Lib "CorvaneEngine.dll" (ByVal ignored As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
 
 ' 25 (extension). Extension. The number of objects in the table (0..10000); -1 only when refused (another thread).
@@ -168,10 +168,10 @@ Public Declare Function cvBeginScene Lib "CorvaneEngine.dll" () As Long
 ' 6. Ignores its seven arguments, creates nothing; always 1.
 Public Declare Function cvCreateBox Lib "CorvaneEngine.dll" (ByVal a As Long, ByVal b As Long, ByVal c As Long, ByVal d As Long, ByVal e As Long, ByVal f As Long, ByVal g As Long) As Long
 
-' 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused. Recycling wakes what touched the released object.
+' 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object.
 Public Declare Function cvCreateObj Lib "CorvaneEngine.dll" (ByVal shape As Long, ByVal x As Single, ByVal y As Single, ByVal z As Single, ByVal ax As Single, ByVal ay As Single, ByVal az As Single, ByVal angle As Single, ByVal sx As Single, ByVal sy As Single, ByVal sz As Single) As Long
 
-' 8. Finds contacts (at most 100000 joints a step) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.
+' 8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory.
 Public Declare Function cvSimulationStep Lib "CorvaneEngine.dll" (ByVal pause As Long) As Long
 
 ' 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1.
@@ -192,7 +192,7 @@ Public Declare Function cvIncCameraPos Lib "CorvaneEngine.dll" (ByVal dx As Sing
 ' 14. Draws the 200x200 ground square at z = 0. Result not meaningful.
 Public Declare Function cvDrawGround Lib "CorvaneEngine.dll" () As Long
 
-' 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused.
+' 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).
 Public Declare Function cvAddForce Lib "CorvaneEngine.dll" (ByVal index As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
 
 ' 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful.
@@ -213,13 +213,13 @@ Public Declare Function cvSetObjSize Lib "CorvaneEngine.dll" (ByVal sx As Single
 ' 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused.
 Public Declare Function cvCreateObjEx Lib "CorvaneEngine.dll" (ByVal shape As Long) As Long
 
-' 22. Adds a ground plane z = 0 to the world; always 1. Every plane costs each step a test against every object (a note on stderr at the 17th).
+' 22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object).
 Public Declare Function cvCreateGround Lib "CorvaneEngine.dll" () As Long
 
-' 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (not finite and above 0).
+' 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6).
 Public Declare Function cvSetDensity Lib "CorvaneEngine.dll" (ByVal density As Single) As Long
 
-' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused.
+' 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass).
 Public Declare Function cvAddForcex Lib "CorvaneEngine.dll" (ByVal ignored As Long, ByVal fx As Single, ByVal fy As Single, ByVal fz As Single) As Long
 
 ' 25 (extension). Extension. The number of objects in the table (0..10000); -1 only when refused (another thread).
