@@ -47,7 +47,7 @@ struct SceneObject {
   float axisAngle[4];
   float size[3];
 };
-constexpr dReal kPull = 0.4;
+constexpr dReal kPull = 0.4f;
 const SceneObject kScene[kSceneObjects] = {
     {0, {0.0f, 0.0f, 20.0f}, {0, 0, 1, 0.0f}, {1.0f, 1.0f, 1.0f}},
     {1, {200.0f, 0.0f, 20.0f}, {0, 0, 1, 0.0f}, {1.0f, 1.0f, 1.0f}},
