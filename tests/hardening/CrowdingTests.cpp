@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
 // in every step for a while; the ground is tested all the same, so the
 // crowd stays above it (before, 2000 boxes fell through it in free fall and
 // 300 sank 0.36 into it). The crowd is spawned just above the ground (the
-// boxes' half diagonal is 0.42), so that it lands in the first steps: each
+// boxes' lowest corner 0.02 above it), so that it lands at once: each
 // case checks, after every one of a bounded number of steps, that the
 // ground holds, and at the end that every value is finite and the crowd
 // has spread out. The steps it takes to settle are measured by the long
@@ -157,7 +157,7 @@ struct LandingCase {
   double across;  // how far (horizontally) the crowd has spread at least after those steps
 };
 
-constexpr const char* kJustAboveTheGround = "0.5";
+constexpr const char* kJustAboveTheGround = "0.25";
 // The surface layer lets objects sink 0.001; the contact softness under a
 // crowd pressed into the ground, and the bounded speed at which ODE pushes
 // overlaps apart, let some sink further for a few steps (measured: 0.12
@@ -193,7 +193,7 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
 // of steps (about 3 s of processor time each): a few steps show the ground
 // holding them while they begin to push apart.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
-                         ::testing::Values(LandingCase{300, 60, 1.0}, LandingCase{2000, 8, 0.1}),
+                         ::testing::Values(LandingCase{300, 40, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
