@@ -160,9 +160,10 @@ struct LandingCase {
 constexpr const char* kJustAboveTheGround = "0.25";
 // The surface layer lets objects sink 0.001; the contact softness under a
 // crowd pressed into the ground, and the bounded speed at which ODE pushes
-// overlaps apart, let some sink further for a few steps (measured: 0.12
-// for 300 boxes). Falling through means sinking without bound.
-constexpr double kGroundTolerance = 0.2;
+// overlaps apart, let some sink further for a few steps (measured: 0.05
+// in the first 40 steps of 300 boxes, 0.20 at worst until they settle).
+// Falling through means sinking without bound.
+constexpr double kGroundTolerance = 0.25;
 
 ChildResult RunLanding(int count, int steps, std::chrono::seconds patience = std::chrono::seconds(590)) {
   return RunCrowd({"--at", kJustAboveTheGround, "box", std::to_string(count), "0", std::to_string(steps)}, kNoLimit,
