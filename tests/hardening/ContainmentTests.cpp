@@ -47,7 +47,7 @@ struct SceneObject {
   float axisAngle[4];
   float size[3];
 };
-constexpr dReal kPull = 0.4;
+constexpr dReal kPull = 0.4f;
 const SceneObject kScene[kSceneObjects] = {
     {0, {0.0f, 0.0f, 20.0f}, {0, 0, 1, 0.0f}, {1.0f, 1.0f, 1.0f}},
     {1, {200.0f, 0.0f, 20.0f}, {0, 0, 1, 0.0f}, {1.0f, 1.0f, 1.0f}},
@@ -98,7 +98,7 @@ class Containment : public EngineFixture {
       if (i == kLoneSlot || table.slots[i].body == nullptr) continue;
       const dReal* p = dBodyGetPosition(table.slots[i].body);
       float f[3];
-      for (int k = 0; k < 3; ++k) f[k] = static_cast<float>(kPull * (middle[k] / members - p[k]));
+      for (int k = 0; k < 3; ++k) f[k] = static_cast<float>(kPull * (middle[k] / static_cast<dReal>(members) - p[k]));
       cvAddForce(i, f[0], f[1], f[2]);
     }
     cvSimulationStep(0);

@@ -1,11 +1,11 @@
-// corvane_crowd_run SHAPE COUNT STEPS LATER [HEADROOM_MB]: one crowded spawn in a process
-// of its own, so that its peak memory is its own. Spawns COUNT objects of
-// SHAPE (box, sphere or capsule, the demo's sizes) all at one point above
-// the ground through the exports, makes STEPS steps and then LATER more,
-// and writes one report line per step and a summary to standard output.
-// With HEADROOM_MB the process's address space is limited, once the objects
-// are spawned, to what it uses then plus that many megabytes.
-//
+// corvane_crowd_run [--at Z] SHAPE COUNT STEPS LATER [HEADROOM_MB]: one crowded spawn in a
+// process of its own, so that its peak memory is its own. Spawns COUNT
+// objects of SHAPE (box, sphere or capsule, the demo's sizes) all at one
+// point above the ground (at height Z, 10.25 unless told) through the
+// exports, makes STEPS steps and then LATER more, and writes one report line
+// per step and a summary to standard output. With HEADROOM_MB the process's
+// address space is limited, once the objects are spawned, to what it uses
+// then plus that many megabytes.
 //
 //   step N contacts C clipped P
 //   peak-kb K          (the process's peak resident size after STEPS steps)
@@ -16,6 +16,8 @@
 //   spread D           (the largest distance of an object from the spawn point)
 //   across W           (the largest horizontal distance of an object from it)
 //   lowest Z           (the lowest point of any object's bounding box)
+//   deepest Z          (the lowest such point after any of the later steps)
+//   finite F           (1 when every position, orientation and velocity is finite)
 //   done
 //
 // The engine's own traces are silenced; its lines on standard error pass.
@@ -47,11 +49,34 @@ long PeakKb() {
   return usage.ru_maxrss;
 }
 
+double LowestPoint(const corvane::EngineState::ObjectTable& table) {
+  double lowest = 1e30;
+  for (int i = 0; i < table.fillCount; ++i) {
+    dReal box[6];
+    dGeomGetAABB(table.slots[i].geometry[0], box);
+    lowest = std::min(lowest, double(box[4]));
+  }
+  return lowest;
+}
+
+bool AllFinite(const dReal* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  float height = 10.25f;
+  if (argc > 2 && std::strcmp(argv[1], "--at") == 0) {
+    height = std::strtof(argv[2], nullptr);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s box|sphere|capsule COUNT STEPS LATER [HEADROOM_MB]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--at Z] box|sphere|capsule COUNT STEPS LATER [HEADROOM_MB]\n", argv[0]);
     return 2;
   }
   const int shape = ShapeCode(argv[1]);
@@ -65,7 +90,7 @@ int main(int argc, char** argv) {
 
   constexpr float kX = 0.1f;
   constexpr float kY = 0.1f;
-  constexpr float kZ = 10.25f;
+  const float kZ = height;
   cvInitPhysics();
   cvCreateGround();
   cvSetObjPos(kX, kY, kZ);
@@ -96,6 +121,7 @@ int main(int argc, char** argv) {
   const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
   int clearAfter = -1;
   int settledAfter = -1;
+  double deepest = LowestPoint(table);
   for (int i = 1; i <= later; ++i) {
     cvSimulationStep(0);
     if (clearAfter < 0 && scene.clippedPairsThisStep == 0) clearAfter = i;
@@ -103,25 +129,31 @@ int main(int argc, char** argv) {
     for (int k = 0; k < table.fillCount && settled; ++k) {
       const dBodyID body = table.slots[k].body;
       const dReal* v = dBodyGetLinearVel(body);
-      settled = !dBodyIsEnabled(body) || std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) < 0.05;
+      settled = !dBodyIsEnabled(body) || std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) < 0.05;
     }
     if (settled && settledAfter < 0) settledAfter = i;
     if (!settled) settledAfter = -1;
+    deepest = std::min(deepest, LowestPoint(table));
   }
   double spread = 0.0;
   double across = 0.0;
-  double lowest = 1e30;
+  bool finite = true;
   for (int i = 0; i < table.fillCount; ++i) {
-    const dReal* p = dBodyGetPosition(table.slots[i].body);
-    const double d = std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY) + (p[2] - kZ) * (p[2] - kZ));
-    spread = std::max(spread, d);
-    across = std::max(across, double(std::sqrt((p[0] - kX) * (p[0] - kX) + (p[1] - kY) * (p[1] - kY))));
-    dReal box[6];
-    dGeomGetAABB(table.slots[i].geometry[0], box);
-    lowest = std::min(lowest, double(box[4]));
+    const dBodyID body = table.slots[i].body;
+    const dReal* p = dBodyGetPosition(body);
+    finite = finite && AllFinite(p, 3) && AllFinite(dBodyGetQuaternion(body), 4) &&
+             AllFinite(dBodyGetLinearVel(body), 3) && AllFinite(dBodyGetAngularVel(body), 3);
+    const double dx = double(p[0]) - kX;
+    const double dy = double(p[1]) - kY;
+    const double dz = double(p[2]) - kZ;
+    spread = std::max(spread, std::sqrt(dx * dx + dy * dy + dz * dz));
+    across = std::max(across, std::sqrt(dx * dx + dy * dy));
   }
-  std::fprintf(report, "clear-after %d\nsettled-after %d\nlast-clipped %lld\nspread %g\nacross %g\nlowest %g\ndone\n",
-               clearAfter, settledAfter, static_cast<long long>(scene.clippedPairsThisStep), spread, across, lowest);
+  std::fprintf(report,
+               "clear-after %d\nsettled-after %d\nlast-clipped %lld\nspread %g\nacross %g\nlowest %g\ndeepest %g\n"
+               "finite %d\ndone\n",
+               clearAfter, settledAfter, static_cast<long long>(scene.clippedPairsThisStep), spread, across,
+               LowestPoint(table), deepest, finite ? 1 : 0);
   std::fclose(report);
   return 0;
 }

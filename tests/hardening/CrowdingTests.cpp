@@ -45,12 +45,12 @@ namespace {
 using corvane::testing::ChildResult;
 
 // Runs corvane_crowd_run with `args`, its address space limited to
-// `addressSpaceBytes` (kNoLimit: none).
+// `addressSpaceBytes` (kNoLimit: none), ended after `patience`.
 constexpr std::uint64_t kNoLimit = 0;
-ChildResult RunCrowd(const std::vector<std::string>& args, std::uint64_t addressSpaceBytes) {
+ChildResult RunCrowd(const std::vector<std::string>& args, std::uint64_t addressSpaceBytes,
+                     std::chrono::seconds patience = std::chrono::seconds(590)) {
   const corvane::testing::TempDir scratch;
-  return corvane::testing::RunChild(CORVANE_CROWD_RUN, args, {}, scratch.Path(), std::chrono::seconds(590),
-                                    addressSpaceBytes);
+  return corvane::testing::RunChild(CORVANE_CROWD_RUN, args, {}, scratch.Path(), patience, addressSpaceBytes);
 }
 
 struct StepLine {
@@ -65,6 +65,8 @@ struct Report {
   int settledAfter = -2;
   double across = -1;
   double lowest = -1e30;
+  double deepest = -1e30;
+  bool finite = false;
   bool done = false;
 };
 
@@ -85,6 +87,9 @@ Report Parse(const std::string& out) {
     std::sscanf(line.c_str(), "settled-after %d", &r.settledAfter);
     std::sscanf(line.c_str(), "across %lf", &r.across);
     std::sscanf(line.c_str(), "lowest %lf", &r.lowest);
+    std::sscanf(line.c_str(), "deepest %lf", &r.deepest);
+    int finite = 0;
+    if (std::sscanf(line.c_str(), "finite %d", &finite) == 1) r.finite = finite == 1;
     if (line == "done") r.done = true;
   }
   return r;
@@ -139,38 +144,88 @@ INSTANTIATE_TEST_SUITE_P(CoincidentSpawns, Crowding,
 
 // A crowd spawned at one point spends the contact budget on its own pairs
 // in every step for a while; the ground is tested all the same, so the
-// crowd lands on it and stays above it (before, 2000 boxes fell through it
-// in free fall and 300 sank 0.36 into it). 300 boxes are pushed apart and
-// spread out over the ground; 2000 are followed until they have landed.
+// crowd stays above it (before, 2000 boxes fell through it in free fall and
+// 300 sank 0.36 into it). The crowd is spawned just above the ground (the
+// boxes' lowest corner 0.02 above it), so that it lands at once: each
+// case checks, after every one of a bounded number of steps, that the
+// ground holds, and at the end that every value is finite and the crowd
+// has spread out. The steps it takes to settle are measured by the long
+// cases (CrowdSettling), which follow the crowd until it is at rest.
 struct LandingCase {
   int count;
-  int laterSteps;
-  bool spreads;
+  int steps;
+  double across;  // how far (horizontally) the crowd has spread at least after those steps
 };
+
+constexpr const char* kJustAboveTheGround = "0.25";
+// The surface layer lets objects sink 0.001; the contact softness under a
+// crowd pressed into the ground, and the bounded speed at which ODE pushes
+// overlaps apart, let some sink further for a few steps (measured: 0.05
+// in the first 40 steps of 300 boxes, 0.20 at worst until they settle).
+// Falling through means sinking without bound.
+constexpr double kGroundTolerance = 0.25;
+
+ChildResult RunLanding(int count, int steps, std::chrono::seconds patience = std::chrono::seconds(590)) {
+  return RunCrowd({"--at", kJustAboveTheGround, "box", std::to_string(count), "0", std::to_string(steps)}, kNoLimit,
+                  patience);
+}
+
+void ExpectTheGroundHeld(const ChildResult& run, const Report& r) {
+  ASSERT_TRUE(r.done) << run.output << run.errors;
+  EXPECT_TRUE(r.finite) << "every position, orientation and velocity finite";
+  EXPECT_GT(r.deepest, -kGroundTolerance) << "every object above the ground after every step";
+  EXPECT_GT(r.lowest, -kGroundTolerance) << "every object above the ground at the end";
+}
 
 class CrowdLanding : public ::testing::TestWithParam<LandingCase> {};
 
-// Disabled for now: spawned at 10.25 the crowd needs about 200 steps to
-// reach the ground, and on a loaded machine the 300-box case outran the
-// child's 590 s; it needs a lower spawn point before it runs by default.
-TEST_P(CrowdLanding, DISABLED_TheGroundHoldsTheCrowd) {
+TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
   const LandingCase c = GetParam();
-  const ChildResult run = RunCrowd({"box", std::to_string(c.count), "3", std::to_string(c.laterSteps)}, kNoLimit);
+  const ChildResult run = RunLanding(c.count, c.steps);
   ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
   const Report r = Parse(run.output);
-  ASSERT_TRUE(r.done) << run.output;
-  // The surface layer lets objects sink 0.001; the contact softness a little more under a pile.
-  EXPECT_GT(r.lowest, -0.05) << "every object above the ground";
-  if (c.spreads) {
-    EXPECT_GT(r.across, 2.0) << "spread out over the ground, not stacked at the spawn point";
-  }
-  std::printf("%d boxes: settled after %d later steps, %.2f across, lowest %.4f\n", c.count, r.settledAfter, r.across,
-              r.lowest);
+  ExpectTheGroundHeld(run, r);
+  EXPECT_GT(r.across, c.across) << "spreading out, not stacked at the spawn point";
+  std::printf("%d boxes after %d steps: %.2f across, lowest %.4f, deepest %.4f\n", c.count, c.steps, r.across,
+              r.lowest, r.deepest);
 }
 
+// 2000 boxes at one point spend the whole budget on themselves for hundreds
+// of steps (about 3 s of processor time each): a few steps show the ground
+// holding them while they begin to push apart.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
-                         ::testing::Values(LandingCase{300, 200, true}, LandingCase{2000, 120, false}),
+                         ::testing::Values(LandingCase{300, 40, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
+                           return "Boxes" + std::to_string(param.param.count);
+                         });
+
+// The whole landing, followed until every box is at rest (disabled, or
+// slower than 0.05): the crowd rests on the ground, spread out, and the
+// number of steps it took is printed. 300 boxes settle in about 950 steps;
+// 2000 spend the whole contact budget on their own pairs for hundreds of
+// steps at seconds each, too long for the suite (their landing is checked
+// above).
+struct SettlingCase {
+  int count;
+  int maxSteps;
+};
+
+class CrowdSettling : public ::testing::TestWithParam<SettlingCase> {};
+
+TEST_P(CrowdSettling, TheCrowdComesToRestOnTheGround) {
+  const SettlingCase c = GetParam();
+  const ChildResult run = RunLanding(c.count, c.maxSteps, std::chrono::seconds(3590));
+  ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
+  const Report r = Parse(run.output);
+  ExpectTheGroundHeld(run, r);
+  EXPECT_GT(r.across, 2.0) << "spread out over the ground";
+  EXPECT_GT(r.settledAfter, 0) << "at rest within " << c.maxSteps << " steps";
+  std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f\n", c.count, r.settledAfter,
+              r.across, r.lowest, r.deepest);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}),
+                         [](const ::testing::TestParamInfo<SettlingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
 

@@ -50,7 +50,8 @@ TEST_F(LongRun, RecyclingKeepsTheSpaceTheTableAndTheHeapSteady) {
       const bool recycles = table.fillCount == kObjectCapacity;
       const int reused = table.recycleCursor;
       if (recycles) {
-        // A push for the object about to be replaced.
+        // A push for the object about to be replaced (within the accepted
+        // acceleration of the lightest object here, mass 0.189).
         ASSERT_EQ(cvAddForce(reused, 1e3f, -2e3f, 3e3f), 1);
       }
       // Objects side by side on a grid, each resting on the ground.
