@@ -196,6 +196,11 @@ wine_in_bin() {
   (cd "$bin" && timeout "${WINE_TIMEOUT:-300}" "$WINELOADER" "$@")
 }
 
+# The thread test's boxes (a window left behind by an ended thread) answered No.
+thread_owner_answering_no() {
+  CORVANE_DIALOG_ANSWER=no wine_in_bin corvane_thread_owner.exe
+}
+
 # As on Linux, every box of the unit tests is answered No. One test is left
 # out: its death pattern needs POSIX regular expressions, which GoogleTest
 # has no support for on Windows; the Windows test FatalReportDeathTest
@@ -240,7 +245,7 @@ check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
 check wine.frame_census_fullscreen census_in_virtual_desktop
 check wine.extensions wine_in_bin corvane_extensions_check.exe
 check wine.unit_tests run_unit_tests
-check wine.thread_owner env CORVANE_DIALOG_ANSWER=no wine_in_bin corvane_thread_owner.exe
+check wine.thread_owner thread_owner_answering_no
 check wine.host_fp_state wine_in_bin corvane_host_fp_state.exe
 check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.same_piles_as_linux same_piles_as_linux

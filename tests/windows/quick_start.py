@@ -34,11 +34,20 @@ generate_bindings = __import__("generate-bindings")
 TITLE = "CorvaneEngine beta by Velisar"
 
 
-def readme_quick_start():
+def readme_quick_starts():
+    """The C programs of the README's quick start: the one that prints a
+    result (it uses the C library), then the windowed loop (the engine's
+    header alone)."""
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
         text = readme.read()
-    section = text.split("## Quick start in C", 1)[1]
-    return re.search(r"```c\n(.*?)```", section, re.S).group(1)
+    section = text.split("## Quick start in C", 1)[1].split("\n## ", 1)[0]
+    return re.findall(r"```c\n(.*?)```", section, re.S)
+
+
+# Which quick start each way of building takes: the MSVC way is built here
+# without a C library (there are no MSVC headers on Debian), so it takes the
+# program that needs none.
+SOURCES = {"mingw": 0, "msvc": -1}
 
 
 def run(command, **kwargs):
@@ -47,9 +56,12 @@ def run(command, **kwargs):
 
 
 def build(arch, build_dir, bin_dir, work):
-    source = os.path.join(work, "app.c")
-    with open(source, "w", encoding="utf-8") as app:
-        app.write(readme_quick_start())
+    sources = {}
+    for way, index in SOURCES.items():
+        sources[way] = os.path.join(work, f"app_{way}.c")
+        with open(sources[way], "w", encoding="utf-8") as app:
+            app.write(readme_quick_starts()[index])
+    source = sources["mingw"]
     include = os.path.join(ROOT, "include")
     engine = os.path.join(build_dir, "engine")
     programs = {}
@@ -67,7 +79,7 @@ def build(arch, build_dir, bin_dir, work):
     kernel32 = os.path.join(work, "kernel32.lib")
     run(["llvm-dlltool", *machine, "-d", kernel32_def, "-D", "kernel32.dll", "-l", kernel32])
     objects = []
-    for name, path in (("app", source), ("startup", os.path.join(ROOT, "tests", "windows", "msvc_startup.c"))):
+    for name, path in (("app", sources["msvc"]), ("startup", os.path.join(ROOT, "tests", "windows", "msvc_startup.c"))):
         obj = os.path.join(work, name + ".obj")
         run(["clang", f"--target={msvc_target}", "-ffreestanding", "-O1", "-I", include, "-c", path, "-o", obj])
         objects.append(obj)
@@ -78,7 +90,7 @@ def build(arch, build_dir, bin_dir, work):
     return programs
 
 
-def check_imports(arch, program):
+def check_imports(arch, program, way):
     """Faults in what the program imports from CorvaneEngine.dll."""
     dump = subprocess.run([f"{arch}-w64-mingw32-objdump", "-p", program], check=True, capture_output=True,
                           text=True).stdout
@@ -88,7 +100,7 @@ def check_imports(arch, program):
         return [f"{program} does not import from CorvaneEngine.dll"]
     block = re.split(r"\n\s*\n", block[1].split("Hint/Ord", 1)[1], maxsplit=1)[0]
     imported = {name: int(hint) for hint, name in re.findall(r"^\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", block, re.M)}
-    called = set(re.findall(r"\b((?:cv|Init)\w+)\s*\(", readme_quick_start()))
+    called = set(re.findall(r"\b((?:cv|Init)\w+)\s*\(", readme_quick_starts()[SOURCES[way]]))
     faults = []
     if set(imported) != called:
         faults.append(f"{program} imports {sorted(imported)}, the quick start calls {sorted(called)}")
@@ -111,16 +123,20 @@ def run_program(program, bin_dir, wine):
                 found = windows_named(f"^{TITLE}$")
                 window = found[0] if found else None
                 time.sleep(0.2)
-            if not window:
-                return [f"{program}: no window '{TITLE}' (exit {process.poll()})"]
-            time.sleep(1.0)  # a few frames drawn
-            for _ in range(10):
-                hold_key(window, "Escape", 0.5)
-                try:
-                    process.wait(timeout=2)
-                    break
-                except subprocess.TimeoutExpired:
-                    continue
+            if not window and process.poll() is None:
+                return [f"{program}: no window '{TITLE}'"]
+            # A quick start that runs a fixed number of frames ends by
+            # itself; one that loops until Escape is ended with it.
+            try:
+                process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                for _ in range(10):
+                    hold_key(window, "Escape", 0.5)
+                    try:
+                        process.wait(timeout=2)
+                        break
+                    except subprocess.TimeoutExpired:
+                        continue
         finally:
             if process.poll() is None:
                 process.kill()
@@ -146,7 +162,7 @@ def main():
         programs = build(options.arch, options.build, options.bin, work)
     faults = []
     for kind, program in programs.items():
-        faults += check_imports(options.arch, program)
+        faults += check_imports(options.arch, program, kind)
         if options.run:
             faults += run_program(program, options.bin, options.run)
     for fault in faults:
