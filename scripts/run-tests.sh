@@ -60,12 +60,17 @@ hosted_tests='^(library\.ctypes_caller|library\.threads_caller|python\..*)$'
 # And the packaging of the Python binding (pip into a fresh environment),
 # which builds nothing that the sanitizers look at.
 packaging_tests='^python\.PipInstall$'
+# And tests whose hosts are interpreters or runtimes besides the C ones
+# (Python callers inside the X-server and message-box tests, Mono for the C#
+# binding) next to C callers in one test: the sanitizer runtime cannot come
+# first in them; the first pass runs them.
+mixed_host_tests='^(e2e\.x_server_faults|e2e\.message_boxes|bindings\.CSharpCallsTheLibrary)$'
 
 # And the long runs (label "long"): they watch the resident size, which the
 # sanitizers' own bookkeeping swamps, and unoptimised they would take many
 # minutes; the first pass runs them.
 ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -LE long \
-  -E "$run_path_tests|$forked_box_tests|$hosted_tests|$packaging_tests"
+  -E "$run_path_tests|$forked_box_tests|$hosted_tests|$packaging_tests|$mixed_host_tests"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -R "$hosted_tests" -E "$packaging_tests"
