@@ -62,9 +62,10 @@ hosted_tests='^(library\.ctypes_caller|library\.threads_caller|python\..*)$'
 packaging_tests='^python\.PipInstall$'
 # And tests whose hosts are interpreters or runtimes besides the C ones
 # (Python callers inside the X-server and message-box tests, Mono for the C#
-# binding) next to C callers in one test: the sanitizer runtime cannot come
-# first in them; the first pass runs them.
-mixed_host_tests='^(e2e\.x_server_faults|e2e\.message_boxes|bindings\.CSharpCallsTheLibrary)$'
+# binding) next to C callers in one test, and the README's examples, built
+# without the sanitizer and run by C and Python: the sanitizer runtime cannot
+# come first in them; the first pass runs them.
+mixed_host_tests='^(e2e\.x_server_faults|e2e\.message_boxes|bindings\.CSharpCallsTheLibrary|readme\..*)$'
 
 # And the long runs (label "long"): they watch the resident size, which the
 # sanitizers' own bookkeeping swamps, and unoptimised they would take many
