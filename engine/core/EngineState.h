@@ -100,6 +100,9 @@ struct EngineState {
     std::int32_t contactsThisStep = 0;
     std::int64_t clippedPairsThisStep = 0;
     std::int64_t lastClipNoteNs = -1;
+    // A force has been added since the last step advanced the world: only
+    // then are the pending forces checked before the step.
+    bool forcesPending = false;
     // Ground planes added to the current world.
     std::int32_t groundPlanes = 0;
     // Whether a body stopped, or forces scaled down, in this world has been said.

@@ -332,6 +332,7 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     // A body the world has put to sleep would never feel the force.
     if (!dBodyIsEnabled(body)) dBodyEnable(body);
     dBodyAddForce(body, fx, fy, fz);
+    Engine().physics.forcesPending = true;
     pushed = true;
   }
   if (!pushed) {

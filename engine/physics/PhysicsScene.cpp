@@ -88,6 +88,7 @@ void ReleaseScene() {
   scene.contactGroup = nullptr;
   scene.groundPlanes = 0;
   scene.runawayNoted = false;
+  scene.forcesPending = false;
   EmptyTable();
 }
 
@@ -230,7 +231,8 @@ std::int32_t SimulationStep(std::int32_t pause) {
   if (scene.clippedPairsThisStep > 0) NoteClippedStep(scene);
   std::int32_t result = 1;
   if (pause == 0) {
-    LimitPendingForces();
+    if (scene.forcesPending) LimitPendingForces();
+    scene.forcesPending = false;
     if (dWorldQuickStep(scene.world, kStepSize) == 0) {
       Misuse("cvSimulationStep",
              "not enough memory for the solver (%d contact joints); the world did not advance in this step",
@@ -245,9 +247,10 @@ std::int32_t SimulationStep(std::int32_t pause) {
 
 namespace {
 
-double Length(const dReal* v) {
-  return std::sqrt(double(v[0]) * double(v[0]) + double(v[1]) * double(v[1]) + double(v[2]) * double(v[2]));
+double SquaredLength(const dReal* v) {
+  return double(v[0]) * double(v[0]) + double(v[1]) * double(v[1]) + double(v[2]) * double(v[2]);
 }
+double Length(const dReal* v) { return std::sqrt(SquaredLength(v)); }
 
 double MassOf(dBodyID body) {
   dMass mass;
@@ -308,14 +311,16 @@ void StopRunawayBodies() {
         escaped = true;
       }
     }
-    const double speed = Length(dBodyGetLinearVel(body));
-    const double spin = Length(dBodyGetAngularVel(body));
+    // Squared lengths against squared limits: no square root for the
+    // bodies that stay within them, which is every body of an ordinary step.
+    const double speedSquared = SquaredLength(dBodyGetLinearVel(body));
+    const double spinSquared = SquaredLength(dBodyGetAngularVel(body));
     if (escaped) {
       NoteStoppedBody(scene, i, "went beyond the edge of the world at", double(kWorldLimit));
-    } else if (!(speed <= kMaxSpeed)) {
-      NoteStoppedBody(scene, i, "reached a speed of", speed);
-    } else if (!(spin <= kMaxSpin)) {
-      NoteStoppedBody(scene, i, "reached a spin (radians a second) of", spin);
+    } else if (!(speedSquared <= kMaxSpeed * kMaxSpeed)) {
+      NoteStoppedBody(scene, i, "reached a speed of", std::sqrt(speedSquared));
+    } else if (!(spinSquared <= kMaxSpin * kMaxSpin)) {
+      NoteStoppedBody(scene, i, "reached a spin (radians a second) of", std::sqrt(spinSquared));
     } else {
       continue;
     }
