@@ -142,7 +142,6 @@ void Report(bool first, const ExportGate& gate, std::uint64_t caller, std::uint6
   Refuse(gate.name, "called on thread %llu%sthread %llu%s", static_cast<unsigned long long>(caller), relation,
          static_cast<unsigned long long>(owner), rest);
 }
-
 }  // namespace
 
 OwnerCall::~OwnerCall() {
@@ -151,30 +150,11 @@ OwnerCall::~OwnerCall() {
 
 std::uint64_t CallingThreadNumber() { return ThisThread(); }
 
-bool EnterCall(ExportGate& gate, OwnerCall& call) {
-  const std::uint64_t self = ThisThread();
-  if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
-  std::uint64_t owner = kNoOwner;
-  bool first = false;
-  {
-    Locked hold;
-    owner = gOwner.load();
-    if (owner == kNoOwner || (owner != self && OwnerHasEnded())) {
-      // The first thread to call the engine owns it; so does the first to
-      // call it after its owner has ended.
-      call.endedOwner_ = owner;
-      BecomeOwner(self);
-      owner = self;
-    }
-    if (owner == self && EnterAsOwner(self, call.entered_)) return true;
-    first = FirstReport(gate, self);
-  }
-  Report(first, gate, self, owner, "; the engine belongs to ",
-         ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)");
-  return false;
-}
-
-bool ClaimEngine(ExportGate& gate, OwnerCall& call) {
+// Entry of every export. The owner's calls go straight in; under the lock,
+// an engine with no owner, or with one that has ended, is taken over. With
+// `claim` (InitCorvaneEngine) a live owner also gives the engine up when it
+// is not inside a call and has no window open.
+bool Enter(ExportGate& gate, OwnerCall& call, bool claim) {
   const std::uint64_t self = ThisThread();
   if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
   std::uint64_t owner = kNoOwner;
@@ -188,20 +168,31 @@ bool ClaimEngine(ExportGate& gate, OwnerCall& call) {
       BecomeOwner(self);
       return EnterAsOwner(self, call.entered_);
     }
-    // The old owner's calls from here on wait for the lock or are refused;
-    // it keeps the engine if it is inside a call or has its window open.
-    gOwner.store(self);
-    if (gOwnerCalls.load() == 0 && !WindowHeld()) {
-      BecomeOwner(self);
-      return EnterAsOwner(self, call.entered_);
+    if (claim) {
+      // The old owner's calls from here on wait for the lock or are refused;
+      // it keeps the engine if it is inside a call or has its window open.
+      gOwner.store(self);
+      if (gOwnerCalls.load() == 0 && !WindowHeld()) {
+        BecomeOwner(self);
+        return EnterAsOwner(self, call.entered_);
+      }
+      gOwner.store(owner);
     }
-    gOwner.store(owner);
     first = FirstReport(gate, self);
   }
-  Report(first, gate, self, owner, " while ",
-         " has the engine's window open or is inside a call; that thread closes the window with cvShutdown");
+  if (claim) {
+    Report(first, gate, self, owner, " while ",
+           " has the engine's window open or is inside a call; that thread closes the window with cvShutdown");
+  } else {
+    Report(first, gate, self, owner, "; the engine belongs to ",
+           ", the one that called InitCorvaneEngine (or, before that, the first to call the engine)");
+  }
   return false;
 }
+
+bool EnterCall(ExportGate& gate, OwnerCall& call) { return Enter(gate, call, false); }
+
+bool ClaimEngine(ExportGate& gate, OwnerCall& call) { return Enter(gate, call, true); }
 
 void ForgetOwner() {
   Locked hold;

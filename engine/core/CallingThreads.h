@@ -41,8 +41,7 @@ class OwnerCall {
   std::uint64_t EndedOwner() const { return endedOwner_; }
 
  private:
-  friend bool EnterCall(ExportGate& gate, OwnerCall& call);
-  friend bool ClaimEngine(ExportGate& gate, OwnerCall& call);
+  friend bool Enter(ExportGate& gate, OwnerCall& call, bool claim);
   bool entered_ = false;
   std::uint64_t endedOwner_ = 0;
 };
