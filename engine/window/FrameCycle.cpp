@@ -83,12 +83,12 @@ void CheckView(const char* exportName, const Camera& before) {
            "instead",
            double(e.x), double(e.y), double(e.z), kFallbackDirection[0], kFallbackDirection[1], kFallbackDirection[2]);
   } else {
+    const double* up = FallbackUpOf(camera);
     Misuse(exportName,
            "the view from (%g, %g, %g) to (%g, %g, %g) runs along the up vector (%g, %g, %g), which gives no view; "
            "drawing it with (%g, %g, %g) as up instead",
            double(e.x), double(e.y), double(e.z), double(c.x), double(c.y), double(c.z), double(camera.up.x),
-           double(camera.up.y), double(camera.up.z), FallbackUpOf(camera)[0], FallbackUpOf(camera)[1],
-           FallbackUpOf(camera)[2]);
+           double(camera.up.y), double(camera.up.z), up[0], up[1], up[2]);
   }
 }
 
