@@ -240,23 +240,30 @@ same_piles_as_linux() {
   echo "same pile on Linux and Windows: $(wc -l <"$run_dir/piles-linux.txt") lines, bit for bit" >&2
 }
 
-check wine.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
-check wine.frame_census_windowed wine_in_bin corvane_frame_census.exe
-check wine.frame_census_fullscreen census_in_virtual_desktop
+# The checks both builds take, named PREFIX.NAME, for the build of ARCH in
+# $bin under $WINELOADER.
+checks_of_both_builds() {
+  local prefix="$1" arch="$2"
+  check "$prefix.exports_by_ordinal" wine_in_bin corvane_exports_by_ordinal.exe
+  check "$prefix.frame_census_windowed" wine_in_bin corvane_frame_census.exe
+  check "$prefix.frame_census_fullscreen" census_in_virtual_desktop
+  check "$prefix.unit_tests" run_unit_tests
+  check "$prefix.platform_win32_tests" wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
+  check "$prefix.cv01_session" \
+    python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
+  check "$prefix.quick_start" python3 "$root/tests/windows/quick_start.py" --arch "$arch" \
+    --build "$out/$arch/build" --bin "$bin" --run "$WINELOADER"
+}
+
+checks_of_both_builds wine x86_64
 check wine.extensions wine_in_bin corvane_extensions_check.exe
-check wine.unit_tests run_unit_tests
 check wine.thread_owner thread_owner_answering_no
 check wine.host_fp_state wine_in_bin corvane_host_fp_state.exe
-check wine.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
 check wine.same_piles_as_linux same_piles_as_linux
-check wine.cv01_session \
-  python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
 # Without unix standard streams: Wine hands them to every child otherwise.
 check wine.cv01_console sh -c 'cd "$1" && timeout 300 "$2" corvane_cv01_console.exe cv01_console.txt >&- 2>&-; rc=$?;
   cat cv01_console.txt; rm -f cv01_console.txt; exit $rc' sh "$bin" "$WINELOADER"
 check wine.host_callers_x87 wine_in_bin corvane_host_callers.exe x87
-check wine.quick_start python3 "$root/tests/windows/quick_start.py" --arch x86_64 \
-  --build "$out/x86_64/build" --bin "$bin" --run "$WINELOADER"
 wine64_finished="$(date +%s)"
 
 # ---- The 32-bit deliverable under 32-bit Wine ------------------------------------------
@@ -266,16 +273,8 @@ else
   bin="$out/i686/bin"
   WINELOADER=/usr/lib/wine/wine
   start_desktop
-  check wine32.exports_by_ordinal wine_in_bin corvane_exports_by_ordinal.exe
+  checks_of_both_builds wine32 i686
   check wine32.host_callers_stack_and_x87 wine_in_bin corvane_host_callers.exe stack x87
-  check wine32.frame_census_windowed wine_in_bin corvane_frame_census.exe
-  check wine32.frame_census_fullscreen census_in_virtual_desktop
-  check wine32.unit_tests run_unit_tests
-  check wine32.platform_win32_tests wine_in_bin corvane_platform_win32_tests.exe --gtest_brief=1
-  check wine32.cv01_session \
-    python3 "$root/tests/windows/cv01_session.py" --bin "$bin" --wine "$WINELOADER"
-  check wine32.quick_start python3 "$root/tests/windows/quick_start.py" --arch i686 \
-    --build "$out/i686/build" --bin "$bin" --run "$WINELOADER"
 fi
 
 finished="$(date +%s)"
