@@ -101,13 +101,12 @@ for target in $targets; do
     continue
   fi
 
-  tests="$with_tests"
   echo "build-windows: building CorvaneEngine.dll and CV01.exe for $target" >&2
   cmake -S "$root" -B "$out/$target/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_WINDOWS_ODE_PREFIX="$prefix" \
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out/$target/bin" \
-    -DCORVANE_BUILD_TESTS="$tests" -DCORVANE_BUILD_DEMO=ON \
+    -DCORVANE_BUILD_TESTS="$with_tests" -DCORVANE_BUILD_DEMO=ON \
     -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_PICTURE=OFF >&2
   cmake --build "$out/$target/build" -j"$jobs" >&2
   (cd "$out/$target/build" && cpack -G ZIP >&2)
