@@ -7,7 +7,7 @@ import sys
 import time
 
 from checks import check, finish
-from xserver import XServer
+from xserver import XServer, wait_for_end
 
 DRIVER, CLOSE_WINDOW = sys.argv[1], sys.argv[2]
 TITLE = "CorvaneEngine beta by Velisar"
@@ -32,16 +32,6 @@ def start_with_window(x, scene, answer, title=TITLE):
     check(True, "the window appears titled " + title)
     time.sleep(1.0)
     return driver, window
-
-
-def wait_for_end(driver, timeout=30):
-    try:
-        _, err = driver.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        driver.kill()
-        _, err = driver.communicate()
-        return None, err
-    return driver.returncode, err
 
 
 def yellow_counts(err):

@@ -18,7 +18,7 @@ import sys
 import time
 
 from checks import check, finish
-from xserver import XServer
+from xserver import XServer, wait_for_end
 
 DRIVER, PYTHON_DIR, LIBRARY = sys.argv[1:4]
 REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 4
@@ -58,16 +58,6 @@ def answer_no(x, box):
     return False
 
 
-def end_of(process, timeout=60):
-    try:
-        _, err = process.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        _, err = process.communicate()
-        return None, err
-    return process.returncode, err
-
-
 def children_of(pid):
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as listing:
@@ -101,7 +91,7 @@ def shown_and_answered(x, process, caller):
     """The failure of one run, or None."""
     box = x.find_box(BOX_TITLE, timeout=30)
     answered = box is not None and answer_no(x, box)
-    code, err = end_of(process)
+    code, err = wait_for_end(process, timeout=60)
     window = "driver: window 1" if caller == "C" else "host: window 1"
     if box is None or not answered or code != 0 or UNSHOWN in err or window not in err:
         return f"{caller} caller: box {box}, answered {answered}, exit {code}\n" + err[-600:]
@@ -140,14 +130,14 @@ def ending_the_caller_ends_its_box():
             box = x.find_box(BOX_TITLE, timeout=30)
             if box is None:
                 process.kill()
-                check(False, f"{caller}, {name}: the question is shown", end_of(process)[1][-600:])
+                check(False, f"{caller}, {name}: the question is shown", wait_for_end(process, timeout=60)[1][-600:])
                 continue
             boxes = children_of(process.pid)
             if group:
                 os.killpg(process.pid, sent)
             else:
                 process.send_signal(sent)
-            code, err = end_of(process, timeout=30)
+            code, err = wait_for_end(process, timeout=30)
             closed = x.find_box(BOX_TITLE, timeout=0.2) is None or x.gone(box, timeout=10)
             check(closed and boxes and all(gone(child) for child in boxes),
                   f"{caller}, {name}: the box and its process are gone", f"box processes {boxes}; " + err[-600:])

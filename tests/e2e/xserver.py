@@ -6,6 +6,19 @@ import subprocess
 import time
 
 
+def wait_for_end(process, timeout=30):
+    """(exit code, standard error) of a test's program once it ends; (None,
+    standard error) when it has not ended within `timeout` seconds and was
+    killed."""
+    try:
+        _, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, err = process.communicate()
+        return None, err
+    return process.returncode, err
+
+
 class XServer:
     """Xvfb picks a free display number itself (-displayfd). Its screen gets
     an unusual size, checked through xdpyinfo, so that a test never talks to
