@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "EngineFrameTest.h"
 #include "GlProbe.h"
-#include "ScriptedPlatform.h"
 #include "core/EngineState.h"
 #include "window/FrameCycle.h"
 #include "window/RenderWindow.h"
@@ -50,29 +50,11 @@ Census TakeCensus() {
   return census;
 }
 
-class CameraView : public DrawingTest {
+class CameraView : public EngineFrameTest {
  protected:
-  void SetUp() override {
-    DrawingTest::SetUp();
-    Engine().platform = &os_;
-    Engine().frame = EngineState::FrameCycle{};
-    // This context stands in for the window a start would have opened.
-    Engine().notes.started = true;
-    // A new context as the window sets it up.
-    window::ResizeView(HeadlessGl::kWidth, HeadlessGl::kHeight);
-    window::SetupGlState();
-    FillRowOfShapes();
-  }
-  void TearDown() override {
-    Engine().platform = nullptr;
-    DrawingTest::TearDown();
-  }
-
-  // The engine's frame: begin, ground, objects.
+  // The engine's frame, counted.
   Census EngineFrame() {
-    cvBeginScene();
-    cvDrawGround();
-    cvDrawObjs();
+    DrawEngineFrame();
     return TakeCensus();
   }
 
@@ -86,9 +68,6 @@ class CameraView : public DrawingTest {
     cvDrawObjs();
     return TakeCensus();
   }
-
- private:
-  testing::ScriptedPlatform os_;
 };
 
 struct CameraCase {

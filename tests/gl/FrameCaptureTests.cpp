@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "EngineFrameTest.h"
 #include "GlProbe.h"
-#include "ScriptedPlatform.h"
 #include "core/EngineState.h"
 #include "window/RenderWindow.h"
 
@@ -21,29 +21,17 @@ namespace {
 
 constexpr int kBytes = HeadlessGl::kWidth * HeadlessGl::kHeight * 3;
 
-class FrameCapture : public DrawingTest {
+class FrameCapture : public EngineFrameTest {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
-    Engine().platform = &os_;
-    Engine().frame = EngineState::FrameCycle{};
-    Engine().notes.started = true;
+    EngineFrameTest::SetUp();
     Engine().frame.camera.eye = corvane::Vec3{0.0f, 6.0f, 2.0f};  // the start-up camera
-    // This context stands in for the window a start would have opened.
+    // A frame is read only while a window's context is there.
     Engine().window.renderContext = 1;
-    window::ResizeView(HeadlessGl::kWidth, HeadlessGl::kHeight);
-    window::SetupGlState();
-    FillRowOfShapes();
   }
   void TearDown() override {
     Engine().window.renderContext = platform::kNone;
-    Engine().platform = nullptr;
-    DrawingTest::TearDown();
-  }
-  static void DrawEngineFrame() {
-    cvBeginScene();
-    cvDrawGround();
-    cvDrawObjs();
+    EngineFrameTest::TearDown();
   }
   // The colour buffer as RGB, top row first.
   static std::vector<unsigned char> GlPixelsTopDown() {
@@ -58,9 +46,6 @@ class FrameCapture : public DrawingTest {
     }
     return rgb;
   }
-
- private:
-  testing::ScriptedPlatform os_;
 };
 
 TEST_F(FrameCapture, TheFrameIsThePixelsDrawnTopRowFirst) {
