@@ -38,6 +38,8 @@ void PrecisionSection(const Options& options, std::vector<Row>& rows);
 void CallSection(const Options& options, std::vector<Row>& rows);
 void ReadBackSection(const Options& options, std::vector<Row>& rows);
 int MemoryChild(const char* kind, FILE* out);
+// The load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string LoadAverage();
 // Frames of one side only, for a profiler: corvane_bench --profile-drawing
 // boxes|mixed COUNT FRAMES engine|baseline.
 int ProfileDrawing(const char* kind, int count, int frames, const char* side);

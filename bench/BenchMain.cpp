@@ -64,13 +64,6 @@ std::string GlRenderer() {
   return std::string(renderer != nullptr ? renderer : "?") + ", " + (version != nullptr ? version : "?");
 }
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 void PrintTable(FILE* out, const std::vector<Row>& rows, const Options& options, const std::string& loadBefore,
                 double seconds) {
   utsname host{};
@@ -119,6 +112,14 @@ void Usage() {
 }
 
 }  // namespace
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 }  // namespace bench
 
 int main(int argc, char** argv) {

@@ -34,16 +34,6 @@ Timing RunSide(const char* program, const std::string& pile, int frames) {
   return t;
 }
 
-std::string LoadNow() {
-  double one = 0;
-  FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lf", &one) != 1) one = 0;
-    std::fclose(f);
-  }
-  return Format("%.1f", one);
-}
-
 }  // namespace
 
 void PrecisionSection(const Options& options, std::vector<Row>& rows) {
@@ -51,7 +41,7 @@ void PrecisionSection(const Options& options, std::vector<Row>& rows) {
   const int frames = kFramesPerSpawn;
   for (int boxes : {100, 250, 500, 1000}) {
     const std::string pile = PilePath(options.piles, boxes);
-    const std::string loadBefore = LoadNow();
+    const std::string loadBefore = LoadAverage();
     std::vector<double> single, dbl, ratios, cpuRatios;
     bool ok = true;
     for (int r = 0; r < repetitions && ok; ++r) {
@@ -83,7 +73,7 @@ void PrecisionSection(const Options& options, std::vector<Row>& rows) {
                     Format("raw ODE, single (engine's) vs double (Debian's); %d interleaved runs x %d frames from the "
                            "saved pile; ratio per run %.3f..%.3f, CPU-time ratio %.3f; load %s before, %s after",
                            repetitions, frames, *spread.first, *spread.second, Median(cpuRatios), loadBefore.c_str(),
-                           LoadNow().c_str())});
+                           LoadAverage().c_str())});
   }
 }
 
