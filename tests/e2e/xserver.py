@@ -62,19 +62,34 @@ class XServer:
         except subprocess.TimeoutExpired:
             self.process.kill()
         if getattr(self, "held", False):
-            os.remove(f"/tmp/.X{self.display[1:]}-lock")
+            if self._lock_names_this_process():
+                os.remove(self._lock())
             self.held = False
 
     def kill_and_hold(self):
         """Kills the server as a crash would, and keeps its display number
-        from the next Xvfb (another test's) until close(): its lock file
-        then names this live process, so that a client of the dead server
-        reaches no other server under the same name."""
+        from the next Xvfb (another test's) until close(), so that a client
+        of the dead server reaches no other server under the same name. Its
+        lock file is made to name this live process while the server still
+        holds the number (replaced in one step): once the server is dead, an
+        Xvfb starting meanwhile would take the number, the stale lock first."""
+        held = self._lock() + f".{os.getpid()}"
+        with open(held, "w") as lock:
+            lock.write("%10d\n" % os.getpid())
+        os.replace(held, self._lock())
+        self.held = True
         self.process.kill()
         self.process.wait()
-        with open(f"/tmp/.X{self.display[1:]}-lock", "w") as lock:
-            lock.write("%10d\n" % os.getpid())
-        self.held = True
+
+    def _lock(self):
+        return f"/tmp/.X{self.display[1:]}-lock"
+
+    def _lock_names_this_process(self):
+        try:
+            with open(self._lock()) as lock:
+                return int(lock.read().split()[0]) == os.getpid()
+        except (OSError, ValueError, IndexError):
+            return False
 
     def run(self, *args, timeout=20):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
