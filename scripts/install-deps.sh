@@ -23,17 +23,17 @@ demo_packages=(
 )
 # The tests (GoogleTest, an X server of their own and its tools, Python with
 # venv and the wheels that pip installs offline, clang's sanitizer runtimes
-# for the fuzzer), the README picture (libpng), the benchmarks (with
-# Debian's double-precision ODE, which the benchmark compares with the
-# engine's single-precision one), the Debian package (dpkg-shlibdeps and
-# file for CPack, lintian to check it) and Mono for the C# binding.
+# for the fuzzer), the benchmarks (with Debian's double-precision ODE, which
+# the benchmark compares with the engine's single-precision one), the Debian
+# package (file for CPack's dpkg-shlibdeps, lintian to check it) and Mono for
+# the C# binding. The README picture's libpng and dpkg-shlibdeps come with
+# the engine's packages above.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libode-dev
   xvfb xdotool x11-utils xfonts-base xrestop
   python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
-  libpng-dev
   clang libclang-rt-14-dev
-  dpkg-dev file lintian
+  file lintian
   mono-mcs mono-runtime
 )
 case "$set_name" in
