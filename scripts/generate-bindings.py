@@ -3,6 +3,8 @@
 description of the engine's functions:
 
   engine/interface/CorvaneEngine.def   the DLL's exports at their ordinals
+  engine/interface/CorvaneEngine-stdcall.def
+                                       the 32-bit import libraries' decorated names
   engine/interface/exports.map         the shared library's exported names
   python/corvane/_functions.py         the Python package's table
   bindings/csharp/CorvaneEngine.cs     C#: a P/Invoke class (stdcall)
@@ -12,8 +14,8 @@ description of the engine's functions:
     scripts/generate-bindings.py --check   writes nothing; names the files
                                            that differ and exits 1 if any
 
-The Windows import libraries are made in the build from the same
-description (cmake/CorvaneImportLibraries.cmake).
+The Windows import libraries are made in the build from the two .def
+files (cmake/CorvaneImportLibraries.cmake).
 """
 import os
 import sys
@@ -92,6 +94,18 @@ def def_file(functions):
         if f.extension and f.ordinal == 25:
             lines.append("  ; Extensions")
         lines.append(f"  {f.name} @{f.ordinal}")
+    return "\n".join(lines) + "\n"
+
+
+def stdcall_import_def(functions):
+    """The 32-bit import libraries' list: a 32-bit caller compiled with the
+    header references the stdcall names decorated with their argument bytes
+    (every argument takes 4), which resolve to the undecorated exports at
+    their ordinals (dlltool --kill-at, llvm-dlltool -k)."""
+    lines = ["; The import libraries of the 32-bit CorvaneEngine.dll: the stdcall names as",
+             "; callers reference them, each with its argument bytes, at the DLL's ordinals.",
+             "LIBRARY CorvaneEngine.dll", "EXPORTS"]
+    lines += [f"  {f.name}@{4 * len(f.arguments)} @{f.ordinal}" for f in functions]
     return "\n".join(lines) + "\n"
 
 
@@ -259,6 +273,7 @@ def vb(functions):
 
 OUTPUTS = (
     ("engine/interface/CorvaneEngine.def", def_file),
+    ("engine/interface/CorvaneEngine-stdcall.def", stdcall_import_def),
     ("engine/interface/exports.map", exports_map),
     ("python/corvane/_functions.py", python_table),
     ("bindings/csharp/CorvaneEngine.cs", csharp),
