@@ -33,12 +33,18 @@ BodyState ReadBody(dBodyID body) {
   return s;
 }
 
+namespace {
+// A saved value (kept as a double whatever the physics library's precision)
+// back in the library's own.
+dReal Real(double value) { return static_cast<dReal>(value); }
+}  // namespace
+
 void WriteBody(dBodyID body, const BodyState& s) {
-  dBodySetPosition(body, s.position[0], s.position[1], s.position[2]);
-  const dQuaternion q = {s.quaternion[0], s.quaternion[1], s.quaternion[2], s.quaternion[3]};
+  dBodySetPosition(body, Real(s.position[0]), Real(s.position[1]), Real(s.position[2]));
+  const dQuaternion q = {Real(s.quaternion[0]), Real(s.quaternion[1]), Real(s.quaternion[2]), Real(s.quaternion[3])};
   dBodySetQuaternion(body, q);
-  dBodySetLinearVel(body, s.linearVel[0], s.linearVel[1], s.linearVel[2]);
-  dBodySetAngularVel(body, s.angularVel[0], s.angularVel[1], s.angularVel[2]);
+  dBodySetLinearVel(body, Real(s.linearVel[0]), Real(s.linearVel[1]), Real(s.linearVel[2]));
+  dBodySetAngularVel(body, Real(s.angularVel[0]), Real(s.angularVel[1]), Real(s.angularVel[2]));
   if (s.enabled != 0) {
     dBodyEnable(body);
   } else {

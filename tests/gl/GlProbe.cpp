@@ -29,11 +29,13 @@ Vec3 ShadowOf(const Vec3& a) { return {a.x - a.z, a.y - 0.4 * a.z, 0.0}; }
 
 namespace {
 constexpr float kUnreadRowEnd = 1.0e6f;
-}
+// A test's value in the physics library's precision.
+dReal Real(double value) { return static_cast<dReal>(value); }
+}  // namespace
 
 Rotation RotationAbout(double ax, double ay, double az, double angle) {
   dMatrix3 m;
-  dRFromAxisAndAngle(m, ax, ay, az, angle);
+  dRFromAxisAndAngle(m, Real(ax), Real(ay), Real(az), Real(angle));
   Rotation r{};
   for (int i = 0; i < 12; ++i) {
     r[i] = (i % 4 == 3) ? kUnreadRowEnd : static_cast<float>(m[i]);
@@ -303,10 +305,10 @@ void DrawingTest::OpenContext() {
 }
 
 dGeomID DrawingTest::Place(dGeomID geometry, const Vec3& position, const Rotation& rotation) {
-  dGeomSetPosition(geometry, position.x, position.y, position.z);
+  dGeomSetPosition(geometry, Real(position.x), Real(position.y), Real(position.z));
   dMatrix3 m;
   for (int i = 0; i < 12; ++i) {
-    m[i] = (i % 4 == 3) ? 0.0 : static_cast<dReal>(rotation[i]);
+    m[i] = (i % 4 == 3) ? dReal(0) : static_cast<dReal>(rotation[i]);
   }
   dGeomSetRotation(geometry, m);
   geometries_.push_back(geometry);
@@ -314,15 +316,15 @@ dGeomID DrawingTest::Place(dGeomID geometry, const Vec3& position, const Rotatio
 }
 
 dGeomID DrawingTest::Box(const Vec3& sides, const Vec3& position, const Rotation& rotation) {
-  return Place(dCreateBox(nullptr, sides.x, sides.y, sides.z), position, rotation);
+  return Place(dCreateBox(nullptr, Real(sides.x), Real(sides.y), Real(sides.z)), position, rotation);
 }
 
 dGeomID DrawingTest::Sphere(double radius, const Vec3& position, const Rotation& rotation) {
-  return Place(dCreateSphere(nullptr, radius), position, rotation);
+  return Place(dCreateSphere(nullptr, Real(radius)), position, rotation);
 }
 
 dGeomID DrawingTest::Capsule(double radius, double length, const Vec3& position, const Rotation& rotation) {
-  return Place(dCreateCapsule(nullptr, radius, length), position, rotation);
+  return Place(dCreateCapsule(nullptr, Real(radius), Real(length)), position, rotation);
 }
 
 dGeomID DrawingTest::Plane() {
