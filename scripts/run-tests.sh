@@ -15,7 +15,9 @@ jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_DEMO=ON
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+# Everything but the slow measurements (label "slow": a 2000-box crowd
+# followed until it rests, a quarter of an hour; `ctest -L slow` runs them).
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 -LE slow
 
 windows_pass() {
   if [ "${CORVANE_SKIP_WINDOWS:-0}" != "1" ]; then
@@ -70,7 +72,7 @@ mixed_host_tests='^(e2e\.x_server_faults|e2e\.message_boxes|bindings\.CSharpCall
 # And the long runs (label "long"): they watch the resident size, which the
 # sanitizers' own bookkeeping swamps, and unoptimised they would take many
 # minutes; the first pass runs them.
-ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -LE long \
+ctest --test-dir "$sanitize_build" --output-on-failure -j"$jobs" --timeout 600 -LE 'long|slow' \
   -E "$run_path_tests|$forked_box_tests|$hosted_tests|$packaging_tests|$mixed_host_tests"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \

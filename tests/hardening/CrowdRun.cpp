@@ -8,10 +8,16 @@
 // then plus that many megabytes.
 //
 //   step N contacts C clipped P
+//   later N clipped P moving M lowest Z
+//                      (every 100th later step: the pairs it left untested,
+//                       the objects still in the step and faster than 0.05,
+//                       and the lowest point of any object)
 //   peak-kb K          (the process's peak resident size after STEPS steps)
 //   clear-after S      (the first later step that left no pair untested, or -1)
-//   settled-after S    (the first later step after which every object was
-//                       out of the step or slower than 0.05, or -1)
+//   settled-after S    (the first later step from which on no more than one
+//                       object in a hundred was still in the step and faster
+//                       than 0.05, or -1: in a heap of thousands a box or two
+//                       is now and then nudged awake by its neighbours)
 //   last-clipped P     (the pairs the last step left untested)
 //   spread D           (the largest distance of an object from the spawn point)
 //   across W           (the largest horizontal distance of an object from it)
@@ -125,15 +131,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= later; ++i) {
     cvSimulationStep(0);
     if (clearAfter < 0 && scene.clippedPairsThisStep == 0) clearAfter = i;
-    bool settled = true;
-    for (int k = 0; k < table.fillCount && settled; ++k) {
+    int moving = 0;
+    for (int k = 0; k < table.fillCount; ++k) {
       const dBodyID body = table.slots[k].body;
       const dReal* v = dBodyGetLinearVel(body);
-      settled = !dBodyIsEnabled(body) || std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) < 0.05;
+      if (dBodyIsEnabled(body) && std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) >= 0.05) {
+        ++moving;
+      }
     }
+    const bool settled = moving * 100 <= table.fillCount;
     if (settled && settledAfter < 0) settledAfter = i;
     if (!settled) settledAfter = -1;
-    deepest = std::min(deepest, LowestPoint(table));
+    const double lowest = LowestPoint(table);
+    deepest = std::min(deepest, lowest);
+    if (i % 100 == 0) {
+      std::fprintf(report, "later %d clipped %lld moving %d lowest %g\n", i,
+                   static_cast<long long>(scene.clippedPairsThisStep), moving, lowest);
+      std::fflush(report);
+    }
   }
   double spread = 0.0;
   double across = 0.0;

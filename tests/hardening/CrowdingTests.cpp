@@ -191,20 +191,21 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
 }
 
 // 2000 boxes at one point spend the whole budget on themselves for hundreds
-// of steps (about 3 s of processor time each): a few steps show the ground
-// holding them while they begin to push apart.
+// of steps (about 2 s of processor time each): a few steps show the ground
+// holding them while they begin to push apart; CrowdSettling follows them
+// until they rest.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
                          ::testing::Values(LandingCase{300, 40, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
 
-// The whole landing, followed until every box is at rest (disabled, or
-// slower than 0.05): the crowd rests on the ground, spread out, and the
-// number of steps it took is printed. 300 boxes settle in about 950 steps;
-// 2000 spend the whole contact budget on their own pairs for hundreds of
-// steps at seconds each, too long for the suite (their landing is checked
-// above).
+// The whole landing, followed until the crowd is at rest (no more than one
+// object in a hundred still in the step and faster than 0.05): the crowd
+// rests on the ground, spread out, and the number of steps it took is
+// printed. Measured: 300 boxes settle in 876 steps (a minute); 2000 spend
+// the whole contact budget on their own pairs for their first 373 steps
+// (about 2 s of processor time each) and settle in 1198 (14 minutes).
 struct SettlingCase {
   int count;
   int maxSteps;
@@ -219,12 +220,12 @@ TEST_P(CrowdSettling, TheCrowdComesToRestOnTheGround) {
   const Report r = Parse(run.output);
   ExpectTheGroundHeld(run, r);
   EXPECT_GT(r.across, 2.0) << "spread out over the ground";
-  EXPECT_GT(r.settledAfter, 0) << "at rest within " << c.maxSteps << " steps";
+  EXPECT_GT(r.settledAfter, 0) << "at rest within " << c.maxSteps << " steps\n" << run.output;
   std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f\n", c.count, r.settledAfter,
               r.across, r.lowest, r.deepest);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}),
+INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}, SettlingCase{2000, 3000}),
                          [](const ::testing::TestParamInfo<SettlingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
