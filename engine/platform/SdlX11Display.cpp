@@ -138,6 +138,18 @@ int QuietChildExit(Display*) { _exit(1); }
 // The exit handler of the kept connection: the process goes on.
 void HeldConnectionLost(Display*, void*) { gHeldLost = true; }
 
+// The process's handler of lost connections while one is kept: the X
+// library's default writes "X connection to ... broken" and ends the process
+// before a connection's exit handler is reached. The kept connection's loss
+// is not news (the display is said to be gone where it is used), so it only
+// returns, to HeldConnectionLost; any other connection gets the handler that
+// was in place before.
+IOErrorHandler gHandlerBeforeHold = nullptr;
+int HeldConnectionBroken(Display* display) {
+  if (display == gHeld) return 0;
+  return gHandlerBeforeHold != nullptr ? gHandlerBeforeHold(display) : 0;
+}
+
 }  // namespace
 
 bool HoldX11Display(const char* name) {
@@ -147,6 +159,8 @@ bool HoldX11Display(const char* name) {
   const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
   const auto setExitHandler =
       reinterpret_cast<void (*)(Display*, ExitHandler, void*)>(dlsym(library, "XSetIOErrorExitHandler"));
+  const auto setIOErrorHandler =
+      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
   gCloseDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
   if (open == nullptr || gCloseDisplay == nullptr) return false;
   // A server started together with its first client (Xvfb started in the
@@ -166,6 +180,10 @@ bool HoldX11Display(const char* name) {
     setExitHandler(display, HeldConnectionLost, nullptr);
     gHeld = display;
     gHeldLost = false;
+    if (setIOErrorHandler != nullptr) {
+      const IOErrorHandler previous = setIOErrorHandler(HeldConnectionBroken);
+      if (previous != HeldConnectionBroken) gHandlerBeforeHold = previous;
+    }
     return true;
   }
   return false;

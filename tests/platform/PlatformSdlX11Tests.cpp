@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SdlX11Display.h"
 
 namespace corvane::platform {
 namespace {
@@ -34,46 +36,48 @@ bool CommandExists(const char* name) {
   return std::system(probe.c_str()) == 0;
 }
 
+// Starts a private Xvfb with a screen of the given size; its display name
+// (":N") once it accepts connections, or "" when it could not be started.
+std::string StartXvfb(pid_t& server, int width, int height) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    return "";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    const std::string fd = std::to_string(ready[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  if (child < 0) {
+    close(ready[0]);
+    return "";
+  }
+  server = child;
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  pollfd wait = {ready[0], POLLIN, 0};
+  while (poll(&wait, 1, 10000) > 0) {
+    char c = 0;
+    if (read(ready[0], &c, 1) != 1 || c == '\n') {
+      break;
+    }
+    number += c;
+  }
+  close(ready[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
 class X11Platform : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    int ready[2];
-    if (pipe(ready) != 0) {
-      return;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      close(ready[0]);
-      const int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, STDOUT_FILENO);
-      dup2(devNull, STDERR_FILENO);
-      const std::string fd = std::to_string(ready[1]);
-      const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    if (child < 0) {
-      close(ready[0]);
-      return;
-    }
-    server_ = child;
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    pollfd wait = {ready[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0) {
-      char c = 0;
-      if (read(ready[0], &c, 1) != 1 || c == '\n') {
-        break;
-      }
-      number += c;
-    }
-    close(ready[0]);
-    if (!number.empty()) {
-      display_ = ":" + number;
-    }
-  }
+  static void SetUpTestSuite() { display_ = StartXvfb(server_, kScreenWidth, kScreenHeight); }
 
   static void TearDownTestSuite() {
     if (server_ > 0) {
@@ -314,6 +318,27 @@ TEST_F(X11Platform, RealMessageBoxesAnswerWithTheButtonPressed) {
     EXPECT_EQ(err, "") << "a shown box writes nothing";
     EXPECT_EQ(out, "");
   }
+}
+
+// The connection that learns whether the display opens is kept while the
+// first box is open; its server may die meanwhile. Whatever then touches that
+// connection (here its closing) must not end the process: the X library's
+// default reaction to a lost connection is to write "X connection to :N
+// broken" and exit with status 1, whatever that connection's exit handler.
+TEST(X11HeldDisplay, ItsServerDyingDoesNotEndTheProcess) {
+  EXPECT_EXIT(
+      {
+        pid_t server = -1;
+        const std::string display = StartXvfb(server, 640, 480);
+        if (display.empty()) std::_Exit(3);
+        if (!HoldX11Display(display.c_str())) std::_Exit(4);
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        ReleaseHeldX11Display();
+        std::fprintf(stderr, "the process goes on\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^the process goes on\n$");
 }
 
 }  // namespace
