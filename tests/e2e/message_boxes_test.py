@@ -80,6 +80,20 @@ def gone(pid, timeout=10.0):
     return False
 
 
+def state_of(pids):
+    """What /proc says of each process, for a failure's message."""
+    states = []
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+            states.append(f"{pid}: {fields.get('Name', '').strip()} {fields.get('State', '').strip()} "
+                          f"parent {fields.get('PPid', '').strip()}")
+        except OSError:
+            states.append(f"{pid}: gone")
+    return "; ".join(states) + "\n"
+
+
 def free_display_number():
     while True:
         number = random.randint(300, 2000)
@@ -139,8 +153,10 @@ def ending_the_caller_ends_its_box():
                 process.send_signal(sent)
             code, err = wait_for_end(process, timeout=30)
             closed = x.find_box(BOX_TITLE, timeout=0.2) is None or x.gone(box, timeout=10)
-            check(closed and boxes and all(gone(child) for child in boxes),
-                  f"{caller}, {name}: the box and its process are gone", f"box processes {boxes}; " + err[-600:])
+            ended = {child: gone(child) for child in boxes}
+            check(closed and boxes and all(ended.values()),
+                  f"{caller}, {name}: the box and its process are gone",
+                  f"window closed {closed}; box processes ended {ended}; " + state_of(boxes) + err[-600:])
             if caller == "C":
                 check(code == -sent, f"{caller}, {name}: the caller ends as that signal ends it",
                       f"exit {code}; " + err[-600:])
