@@ -142,6 +142,7 @@ void Report(bool first, const ExportGate& gate, std::uint64_t caller, std::uint6
   Refuse(gate.name, "called on thread %llu%sthread %llu%s", static_cast<unsigned long long>(caller), relation,
          static_cast<unsigned long long>(owner), rest);
 }
+
 }  // namespace
 
 OwnerCall::~OwnerCall() {

@@ -131,7 +131,9 @@ namespace {
 Display* gHeld = nullptr;
 int (*gCloseDisplay)(Display*) = nullptr;
 volatile bool gHeldLost = false;
-IOErrorHandler (*gSetIOErrorHandlerInChild)(IOErrorHandler) = nullptr;
+// The X library's XSetIOErrorHandler, found once libX11 is loaded (by
+// HoldX11Display, or for a box by PrepareX11ForChild).
+IOErrorHandler (*gSetIOErrorHandler)(IOErrorHandler) = nullptr;
 
 int QuietChildExit(Display*) { _exit(1); }
 
@@ -159,8 +161,7 @@ bool HoldX11Display(const char* name) {
   const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
   const auto setExitHandler =
       reinterpret_cast<void (*)(Display*, ExitHandler, void*)>(dlsym(library, "XSetIOErrorExitHandler"));
-  const auto setIOErrorHandler =
-      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
+  gSetIOErrorHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
   gCloseDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
   if (open == nullptr || gCloseDisplay == nullptr) return false;
   // A server started together with its first client (Xvfb started in the
@@ -180,8 +181,8 @@ bool HoldX11Display(const char* name) {
     setExitHandler(display, HeldConnectionLost, nullptr);
     gHeld = display;
     gHeldLost = false;
-    if (setIOErrorHandler != nullptr) {
-      const IOErrorHandler previous = setIOErrorHandler(HeldConnectionBroken);
+    if (gSetIOErrorHandler != nullptr) {
+      const IOErrorHandler previous = gSetIOErrorHandler(HeldConnectionBroken);
       if (previous != HeldConnectionBroken) gHandlerBeforeHold = previous;
     }
     return true;
@@ -197,15 +198,14 @@ void ReleaseHeldX11Display() {
 }
 
 void PrepareX11ForChild() {
-  if (gSetIOErrorHandlerInChild != nullptr) return;
+  if (gSetIOErrorHandler != nullptr) return;
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (library == nullptr) return;
-  gSetIOErrorHandlerInChild =
-      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
+  gSetIOErrorHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
 }
 
 void QuietX11InChild() {
-  if (gSetIOErrorHandlerInChild != nullptr) gSetIOErrorHandlerInChild(QuietChildExit);
+  if (gSetIOErrorHandler != nullptr) gSetIOErrorHandler(QuietChildExit);
 }
 
 }  // namespace corvane::platform

@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
 
   constexpr float kX = 0.1f;
   constexpr float kY = 0.1f;
-  const float kZ = height;
+  const float z = height;
   cvInitPhysics();
   cvCreateGround();
-  cvSetObjPos(kX, kY, kZ);
+  cvSetObjPos(kX, kY, z);
   cvSetObjRot(0.3f, 0.5f, 0.8f, 0.7f);
   // The demo's box; a sphere and a capsule of the same width.
   cvSetObjSize(shape == CV_SHAPE_BOX ? 0.8f : 0.2f, shape == CV_SHAPE_BOX ? 0.2f : 0.6f, 0.2f);
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < table.fillCount; ++k) {
       const dBodyID body = table.slots[k].body;
       const dReal* v = dBodyGetLinearVel(body);
-      if (dBodyIsEnabled(body) && std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) >= 0.05) {
+      if (dBodyIsEnabled(body) && double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] >= 0.05 * 0.05) {
         ++moving;
       }
     }
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
              AllFinite(dBodyGetLinearVel(body), 3) && AllFinite(dBodyGetAngularVel(body), 3);
     const double dx = double(p[0]) - kX;
     const double dy = double(p[1]) - kY;
-    const double dz = double(p[2]) - kZ;
+    const double dz = double(p[2]) - z;
     spread = std::max(spread, std::sqrt(dx * dx + dy * dy + dz * dz));
     across = std::max(across, std::sqrt(dx * dx + dy * dy));
   }
