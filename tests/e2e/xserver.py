@@ -2,6 +2,7 @@
 itself, with helpers to find windows and send keys through xdotool."""
 import os
 import random
+import socket
 import subprocess
 import time
 
@@ -62,6 +63,7 @@ class XServer:
         except subprocess.TimeoutExpired:
             self.process.kill()
         if getattr(self, "held", False):
+            self.socket_hold.close()
             if self._lock_names_this_process():
                 os.remove(self._lock())
             self.held = False
@@ -80,6 +82,11 @@ class XServer:
         self.held = True
         self.process.kill()
         self.process.wait()
+        # Xvfb -displayfd picks its number by the sockets it can bind, not by
+        # the lock files: the server's abstract socket name is taken too (a
+        # client's connection to it is refused, as to the dead server's).
+        self.socket_hold = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket_hold.bind("\0/tmp/.X11-unix/X" + self.display[1:])
 
     def _lock(self):
         return f"/tmp/.X{self.display[1:]}-lock"
