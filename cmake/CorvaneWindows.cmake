@@ -1,9 +1,17 @@
-# The Windows build's dependencies: ODE as built by scripts/build-windows.sh
-# (static, single precision) and the system's OpenGL and GLU.
-set(CORVANE_WINDOWS_ODE_PREFIX "" CACHE PATH "Install folder of the static single-precision ODE")
+# The Windows build's dependencies: ODE as scripts/prepare-ode.sh builds it
+# for the target (static, single precision) into the engine's cache, or the
+# install folder CORVANE_WINDOWS_ODE_PREFIX names, and the system's OpenGL
+# and GLU.
+set(CORVANE_WINDOWS_ODE_PREFIX "" CACHE PATH "Install folder of the static single-precision ODE (empty: the cache's)")
+if(CORVANE_WINDOWS_ODE_PREFIX)
+  set(CORVANE_ODE_INSTALL ${CORVANE_WINDOWS_ODE_PREFIX})
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/OdeCache.cmake)
+  corvane_prepared_ode(mingw-${CMAKE_SYSTEM_PROCESSOR} CORVANE_ODE_INSTALL)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/OdeTarget.cmake)
-corvane_ode_target("${CORVANE_WINDOWS_ODE_PREFIX}" ode_singles
-                   "set CORVANE_WINDOWS_ODE_PREFIX to ODE built by scripts/build-windows.sh")
+corvane_ode_target("${CORVANE_ODE_INSTALL}" ode_singles
+                   "run scripts/prepare-ode.sh mingw-${CMAKE_SYSTEM_PROCESSOR}")
 # zlib for the PNG files of cvSaveFrame: Debian's MinGW build
 # (libz-mingw-w64-dev), its static library, so that no zlib1.dll is needed.
 find_library(CORVANE_WINDOWS_ZLIB_LIBRARY NAMES libz.a)

@@ -12,7 +12,7 @@ add_link_options(-Wl,--no-insert-timestamp)
 # The last matching map applies: the build folder and ODE's (which may lie
 # inside the source folder) come after the source folder.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=src -ffile-prefix-map=${PROJECT_BINARY_DIR}=build
-                    -ffile-prefix-map=${CORVANE_WINDOWS_ODE_PREFIX}=ode)
+                    -ffile-prefix-map=${CORVANE_ODE_INSTALL}=ode)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CORVANE_DLL_IMAGE_BASE 0x10000000)
 else()

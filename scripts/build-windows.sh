@@ -14,14 +14,9 @@
 # last commit unless set).
 #
 # ODE comes from Debian's own source package at the version pinned in
-# scripts/ode-source.sha256 (scripts/fetch-ode-source.sh), unpacked into
-# build-windows/src and built once per target as a static single-precision
-# library into build-windows/<target>/ode; later runs reuse it. The engine
-# collides no triangle meshes, so ODE is built without its mesh colliders
-# (OPCODE, GIMPACT), which are most of its build time. Its argument checks
-# and internal assertions stay in, as in Debian's own build: the engine
-# presents their reports. The options are the Linux build's
-# (cmake/OdeOptions.cmake).
+# scripts/ode-source.sha256, built once per target with the Linux build's
+# options (cmake/OdeOptions.cmake) into the engine's cache by
+# scripts/prepare-ode.sh; later runs and other build folders reuse it.
 #
 # Usage: scripts/build-windows.sh [--with-tests | --ode-only]
 #   --ode-only    fetches and builds ODE only
@@ -64,30 +59,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-# ---- ODE's source, from Debian's archive ---------------------------------------
-
-# The pinned version, checked against its SHA-256 sums (scripts/ode-source.sha256).
-ode_source="$("$root/scripts/fetch-ode-source.sh" "$out/src")"
-ode_version="$(basename "$ode_source")"
-
 # ---- Per target: ODE, then the engine and CV01 ---------------------------------
-
-build_ode() {
-  local target="$1" toolchain="$2" prefix="$3"
-  local stamp
-  stamp="$prefix/.built-$ode_version-$(sha256sum <"$root/cmake/OdeOptions.cmake" | cut -c1-16)"
-  if [ -f "$stamp" ] && [ -f "$prefix/lib/libode_singles.a" ]; then
-    return 0
-  fi
-  echo "build-windows: building $ode_version for $target (static, single precision)" >&2
-  rm -rf "$out/$target/ode-build" "$prefix"
-  cmake -S "$ode_source" -B "$out/$target/ode-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -C "$root/cmake/OdeOptions.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" >&2
-  cmake --build "$out/$target/ode-build" -j"$jobs" >&2
-  cmake --install "$out/$target/ode-build" >&2
-  touch "$stamp"
-}
 
 for target in $targets; do
   case "$target" in
@@ -95,8 +67,7 @@ for target in $targets; do
     *) echo "build-windows: unknown target $target (i686 or x86_64)" >&2; exit 2 ;;
   esac
   toolchain="$root/cmake/toolchains/mingw-$target.cmake"
-  prefix="$out/$target/ode"
-  build_ode "$target" "$toolchain" "$prefix"
+  prefix="$("$root/scripts/prepare-ode.sh" "mingw-$target")"
   if [ "$ode_only" = 1 ]; then
     continue
   fi

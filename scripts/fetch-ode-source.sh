@@ -9,7 +9,9 @@
 #                 same pinned files
 #
 # apt-get source needs a deb-src entry: when apt has none, one is added
-# beside the Debian list it has (the same URIs, suites and components).
+# beside each Debian entry it has (the same URIs, suites and components),
+# from a deb822 debian.sources or a one-line sources.list. Called by
+# scripts/prepare-ode.sh, which keeps the source in the engine's cache.
 # Anything that stops the fetch (no network, the version gone from the
 # archive, a file that differs from its pinned sum) ends the script with one
 # line on standard error that says what is wrong and what to do; apt's own
@@ -61,14 +63,22 @@ have_deb_src() {
 : >"$log"
 if ! files_match; then
   if ! have_deb_src; then
+    # A deb-src entry beside each Debian entry apt has: from the deb822 list
+    # of a standard install, or from the one-line /etc/apt/sources.list that
+    # debootstrap writes.
     list=/etc/apt/sources.list.d/debian.sources
-    if [ ! -f "$list" ]; then
-      echo "$me: apt has no deb-src entry and there is no $list to derive one from: add a deb-src line for Debian 12 (bookworm) to /etc/apt/sources.list and run again" >&2
+    if [ -f "$list" ]; then
+      echo "$me: adding deb-src entries derived from $list" >&2
+      sed -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$list" |
+        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    elif grep -qsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+      echo "$me: adding deb-src lines derived from /etc/apt/sources.list" >&2
+      sed -nE 's/^[[:space:]]*deb([[:space:]].*)$/deb-src\1/p' /etc/apt/sources.list |
+        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    else
+      echo "$me: apt has no deb-src entry and no Debian entry to derive one from ($list, /etc/apt/sources.list): add a deb-src line for Debian 12 (bookworm) to /etc/apt/sources.list and run again" >&2
       exit 1
     fi
-    echo "$me: adding deb-src entries derived from $list" >&2
-    sed -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$list" |
-      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     "${sudo_cmd[@]}" apt-get update -qq >>"$log" 2>&1 || true
   fi
   rm -rf "$download"

@@ -8,6 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CORVANE_BENCH_BUILD_DIR:-$root/build-bench}"
 
 "$root/scripts/install-deps.sh"
+"$root/scripts/prepare-ode.sh" linux >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON -DCORVANE_BUILD_TESTS=ON >&2
 cmake --build "$build" -j"$(nproc)" --target corvane_bench corvane_alloc_tests >&2
 exec "$build/bench/corvane_bench" "$@"

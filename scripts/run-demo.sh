@@ -10,6 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CORVANE_DEMO_BUILD_DIR:-$root/build-demo}"
 
 "$root/scripts/install-deps.sh" demo
+"$root/scripts/prepare-ode.sh" linux >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_DEMO=ON \
   -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_PICTURE=OFF
 cmake --build "$build" -j"$(nproc)" --target CorvaneEngine CV01

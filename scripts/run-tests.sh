@@ -13,6 +13,7 @@ sanitize_build="${CORVANE_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh"
+"$root/scripts/prepare-ode.sh" linux >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_DEMO=ON
 cmake --build "$build" -j"$jobs"
 # Everything but the slow measurements (label "slow": a 2000-box crowd
@@ -34,10 +35,10 @@ fi
 echo "== the same suite under AddressSanitizer and UndefinedBehaviorSanitizer ==" >&2
 # Unoptimised: it builds in a fraction of the time, and the sanitizers'
 # reports point at the exact line.
-# ODE is the one the first pass built (a static library outside the
-# sanitizers' view, as Debian's shared one would be).
+# ODE is the first pass's (a static library outside the sanitizers' view,
+# as Debian's shared one would be).
 cmake -S "$root" -B "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_BUILD_TESTS=ON \
-  -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON -DCORVANE_ODE_PREFIX="$build/ode/install"
+  -DCORVANE_BUILD_DEMO=ON -DCORVANE_SANITIZE=ON
 cmake --build "$sanitize_build" -j"$jobs"
 
 # Every report ends the process with a failure; leaks are checked at exit,

@@ -126,7 +126,7 @@ release_zip_again() {
     "$out/i686/build/CPackConfig.cmake")" \
     cmake -S "$again/src" -B "$again/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$again/src/cmake/toolchains/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCORVANE_WINDOWS_ODE_PREFIX="$out/i686/ode" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$again/bin" \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$again/bin" \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_DEMO=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_PICTURE=OFF
   cmake --build "$again/build" -j2
   (cd "$again/build" && cpack -G ZIP)

@@ -36,6 +36,7 @@ COMMANDS = {
                            "(demo tests)",
     "scripts/run-demo.sh --press 1": RUN_HERE + " (with the build replaced by a stub of CV01)",
     "scripts/run-tests.sh": "the whole suite: the integrator's run",
+    "scripts/prepare-ode.sh": RUN_HERE + " (ODE is in the cache already: it prints where)",
     "cmake -S . -B build": RUN_HERE,
     'cmake --build build -j"$(nproc)"': "a whole build: every ctest run comes after it",
     "ctest --test-dir build --output-on-failure": "the whole suite; here `ctest -N` lists it after the configure",
@@ -160,7 +161,7 @@ class ReadmeCommands(unittest.TestCase):
             self.assertEqual(ran.read().strip(), "--press 1")
 
         by_hand = block_with(self.sections, "Building by hand", "cmake -S . -B build")
-        bash(by_hand[:1], tree, env)
+        bash(by_hand[:by_hand.index("cmake -S . -B build") + 1], tree, env)
         listed = run(["ctest", "--test-dir", os.path.join(tree, "build"), "-N"], env=env).stdout
         count = re.search(r"Total Tests: (\d+)", listed)
         self.assertTrue(count and int(count.group(1)) > 0, listed[-500:])
