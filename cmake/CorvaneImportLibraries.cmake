@@ -1,6 +1,6 @@
 # The import libraries of CorvaneEngine.dll, made after every link from the
 # export lists that scripts/generate-bindings.py writes from the one
-# description of the functions (include/CorvaneEngine.functions):
+# description of the functions (include/CorvaneEngine.toml):
 #
 #   CorvaneEngine.dll.a  MinGW (GNU ld), in place of the one the linker writes
 #   CorvaneEngine.lib    MSVC (link.exe, lld-link), made with llvm-dlltool

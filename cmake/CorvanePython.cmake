@@ -28,7 +28,9 @@ if(NOT CORVANE_PYTHON AND CORVANE_INSTALL_PYTHONDIR STREQUAL "")
   return()
 endif()
 
-file(GLOB corvane_python_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/corvane/*.py)
+# The modules, the typed stub and its marker.
+file(GLOB corvane_python_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/corvane/*.py
+     ${PROJECT_SOURCE_DIR}/python/corvane/*.pyi ${PROJECT_SOURCE_DIR}/python/corvane/py.typed)
 set(corvane_python_modules_quoted "")
 foreach(module ${corvane_python_modules})
   string(APPEND corvane_python_modules_quoted " \"${module}\"")

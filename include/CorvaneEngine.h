@@ -125,31 +125,55 @@ extern "C" {
 #define CORVANE_API
 #endif
 
-/* Shape codes of cvCreateObj and cvCreateObjEx. */
-enum {
-  CV_SHAPE_BOX = 0,    /* sizes: side lengths sx, sy, sz */
-  CV_SHAPE_SPHERE = 1, /* sizes: diameter sx */
-  CV_SHAPE_CAPSULE = 2 /* sizes: diameter sx, cylinder length sy, along z */
-};
+/* ==== The interface: made by scripts/generate-bindings.py from include/CorvaneEngine.toml ==== */
+
+/* Shape code: a box; sizes: side lengths sx, sy, sz. */
+#define CV_SHAPE_BOX 0
+
+/* Shape code: a sphere; sizes: diameter sx. */
+#define CV_SHAPE_SPHERE 1
+
+/* Shape code: a capsule; sizes: diameter sx, cylinder length sy, along z. */
+#define CV_SHAPE_CAPSULE 2
 
 /* Number of object slots; spawns past it recycle the oldest slot. */
 #define CV_OBJECT_CAPACITY 10000
 
-/* ---- Start ----------------------------------------------------------------- */
+/* cvGetObjShape and cvIsObjAsleep: the slot holds no object (no line). */
+#define CV_NO_OBJECT (-1)
+
+/* cvGetObjShape and cvIsObjAsleep: refused (index outside 0..9999, another thread). */
+#define CV_REFUSED_QUERY (-2)
+
+/* One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding. Byte offsets: 0 slot, 4 shape,
+ * 8 asleep, 12 position, 24 orientation, 40 linearVelocity, 52 angularVelocity. */
+typedef struct CvObjRecord {
+  int32_t slot; /* the object's slot, 0..9999 */
+  int32_t shape; /* its shape code (CV_SHAPE_*) */
+  int32_t asleep; /* 1 asleep, 0 awake */
+  float position[3]; /* position x, y, z */
+  float orientation[4]; /* orientation, a unit quaternion w, x, y, z */
+  float linearVelocity[3]; /* linear velocity x, y, z */
+  float angularVelocity[3]; /* angular velocity x, y, z (radians per unit of time, world axes) */
+} CvObjRecord;
+
+/* ---- Start --------------------------------------------------------------- */
 /* 1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0. */
 CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void);
 
-/* ---- Physics world --------------------------------------------------------- */
+/* ---- Physics world ------------------------------------------------------- */
 /* 9. Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. */
 CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void);
 
-/* 22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object). */
+/* 22. Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every
+ * step a test against every object). */
 CORVANE_API int32_t CORVANE_CALL cvCreateGround(void);
 
-/* 8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
+/* 8. Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0,
+ * advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. */
 CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause);
 
-/* ---- Spawning and forces --------------------------------------------------- */
+/* ---- Spawning and forces ------------------------------------------------- */
 /* 23. Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6). */
 CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density);
 
@@ -165,17 +189,20 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz);
 /* 21. Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape);
 
-/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object. */
+/* 7. Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot
+ * 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object. */
 CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
                                              float angle, float sx, float sy, float sz);
 
-/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). */
+/* 15. Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1,
+ * or 0 when refused (above 1e5 times its mass). */
 CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz);
 
-/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). */
+/* 24. Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0
+ * when refused (above 1e5 times its mass). */
 CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz);
 
-/* ---- Frame cycle ----------------------------------------------------------- */
+/* ---- Frame cycle --------------------------------------------------------- */
 /* 17. 1 once the engine has shut down, else 0. */
 CORVANE_API int32_t CORVANE_CALL cvIsShutdown(void);
 
@@ -191,13 +218,14 @@ CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void);
 /* 16. Sets the drawing colour (objects are always drawn yellow). Result not meaningful. */
 CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b);
 
-/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful. */
+/* 4. Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result
+ * not meaningful. */
 CORVANE_API int32_t CORVANE_CALL cvRender(void);
 
-/* ---- Camera ---------------------------------------------------------------- */
-/* The view's up vector is (0, -1, 0) unless cvSetCameraUp (35) sets another. A camera that it cannot orient (a
- * view along the up vector, or an eye on the point looked at) is drawn with z as up (-y for a view along z), or
- * looking along (0, -6, -2), and the camera call that made it writes one line on standard error. */
+/* ---- Camera -------------------------------------------------------------- */
+/* The view's up vector is (0, -1, 0) unless cvSetCameraUp (35) sets another. A camera that it cannot orient (a view
+ * along the up vector, or an eye on the point looked at) is drawn with z as up (-y for a view along z), or looking
+ * along (0, -6, -2), and the camera call that made it writes one line on standard error. */
 /* 11. Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z);
 
@@ -207,11 +235,12 @@ CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z);
 /* 13. Moves the eye by (dx,dy,dz) per 10000 ms of the last frame time; 1, or 0 when refused (NaN/inf). */
 CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz);
 
-/* ---- End ------------------------------------------------------------------- */
-/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). */
+/* ---- End ----------------------------------------------------------------- */
+/* 3. Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message
+ * taken (0 if none). */
 CORVANE_API int32_t CORVANE_CALL cvShutdown(void);
 
-/* ---- Test functions (kept for old callers; they do nothing useful) --------- */
+/* ---- Test functions (kept for old callers; they do nothing useful) ------- */
 /* 2. Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing. */
 CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x);
 
@@ -219,81 +248,72 @@ CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x);
 CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
                                              int32_t g);
 
-/* ==== Extensions (ordinals 25 and up) ========================================
- * Not among the 24 above, whose behaviour they leave as it is: reading the
- * objects and the drawn frame back, and the camera's up vector. Same style:
- * flat C functions, 32-bit values by value, an int32_t result, the calling
- * thread rules and refusals above (nothing changes, the result says so, one
- * line on standard error). Buffers come with their capacity where their size
- * varies and are never written past; a null or too small buffer is refused. */
+/* ==== Extensions (ordinals 25 and up) ==== Not among the 24 above, whose behaviour they leave as it is: reading the
+ * objects and the drawn frame back, and the camera's up vector. Same style: flat C functions, 32-bit values by
+ * value, an int32_t result, the calling thread rules and refusals above (nothing changes, the result says so, one
+ * line on standard error). Buffers come with their capacity where their size varies and are never written past; a
+ * null or too small buffer is refused. */
 
-/* cvGetObjShape and cvIsObjAsleep: the slot holds no object (no line). */
-#define CV_NO_OBJECT (-1)
-/* cvGetObjShape and cvIsObjAsleep: refused (index outside 0..9999). */
-#define CV_REFUSED_QUERY (-2)
-
-/* One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding. Byte offsets:
- * 0 slot, 4 shape (CV_SHAPE_*), 8 asleep (1 asleep, 0 awake), 12 position x, y, z,
- * 24 orientation as a unit quaternion w, x, y, z, 40 linear velocity x, y, z, 52 angular velocity x, y, z
- * (radians per unit of time, world axes). */
-typedef struct CvObjRecord {
-  int32_t slot;
-  int32_t shape;
-  int32_t asleep;
-  float position[3];
-  float orientation[4];
-  float linearVelocity[3];
-  float angularVelocity[3];
-} CvObjRecord;
-
-/* ---- Extensions: objects --------------------------------------------------- */
-/* 25. Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). */
+/* ---- Extensions: objects ------------------------------------------------- */
+/* 25. Extension. Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjCount(void);
 
-/* 26. Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
+/* 26. Extension. Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot,
+ * CV_REFUSED_QUERY when refused. */
 CORVANE_API int32_t CORVANE_CALL cvGetObjShape(int32_t index);
 
-/* 27. Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null). */
+/* 27. Extension. Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit
+ * quaternion); 1, or 0 when refused (index, empty slot, null). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjPose(int32_t index, float* out7);
 
-/* 28. Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null). */
+/* 28. Extension. Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0
+ * when refused (index, empty slot, null). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjVelocity(int32_t index, float* out6);
 
-/* 29. Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
+/* 29. Extension. Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake;
+ * CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
 CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index);
 
-/* 30. Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount). */
+/* 30. Extension. Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records);
+ * the number written, or -1 when refused (null, capacity below cvGetObjCount). */
 CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity);
 
-/* ---- Extensions: the frame --------------------------------------------------- */
+/* ---- Extensions: the frame ----------------------------------------------- */
 /* The frame is the one being drawn: call cvReadFrame or cvSaveFrame after cvBeginScene and the drawing calls and
  * before cvRender, which then presents exactly those pixels (headless as in a window). Outside a frame they are
- * refused. A frame has cvGetFrameWidth() x cvGetFrameHeight() pixels, 3 bytes each (R, G, B), rows top to bottom,
- * no padding between rows. */
-/* 31. Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. */
+ * refused. A frame has cvGetFrameWidth() x cvGetFrameHeight() pixels, 3 bytes each (R, G, B), rows top to bottom, no
+ * padding between rows. */
+/* 31. Extension. Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. */
 CORVANE_API int32_t CORVANE_CALL cvGetFrameWidth(void);
 
-/* 32. Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. */
+/* 32. Extension. Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. */
 CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void);
 
-/* 33. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused. */
+/* 33. Extension. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least
+ * width x height x 3); the bytes written, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity);
 
-/* 34. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written. */
+/* 34. Extension. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow
+ * encoding); 1, or 0 when refused or not written. */
 CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
 
-/* ---- Extensions: camera ---------------------------------------------------- */
-/* 35. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). */
+/* ---- Extensions: camera -------------------------------------------------- */
+/* 35. Extension. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after
+ * InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z);
 
-/* ---- Extensions: refusals -------------------------------------------------- */
+/* ---- Extensions: refusals ------------------------------------------------ */
 /* Each refusal line on standard error is also kept for the thread that made the call, so that a binding can turn it
  * into its own error (Python's corvane.Refused). These two may be called on any thread, and refuse nothing. */
-/* 36. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1). */
+/* 36. Extension. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past
+ * 2^31-1). */
 CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void);
 
-/* 37. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
+/* 37. Extension. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text,
+ * cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
 CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity);
+
+/* ==== End of the part made from include/CorvaneEngine.toml ==== */
 
 #ifdef __cplusplus
 }

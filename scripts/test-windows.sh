@@ -100,7 +100,7 @@ check() {
 # ---- Static checks of the 32-bit deliverable -------------------------------------
 i686_bin="$out/i686/bin"
 check static.dll_exports_ordinals_stdcall_imports \
-  python3 "$root/tests/windows/check_dll.py" "$i686_bin/CorvaneEngine.dll" "$root/include/CorvaneEngine.h" \
+  python3 "$root/tests/windows/check_dll.py" "$i686_bin/CorvaneEngine.dll" \
   i686-w64-mingw32-objdump
 check static.cv01_imports_system_dlls_only \
   python3 "$root/tests/windows/check_dll.py" --imports-only "$i686_bin/CV01.exe" i686-w64-mingw32-objdump

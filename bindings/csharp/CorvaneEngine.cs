@@ -1,4 +1,4 @@
-// Made by scripts/generate-bindings.py from include/CorvaneEngine.functions; edit that file, not this one.
+// Made by scripts/generate-bindings.py from include/CorvaneEngine.toml; edit that file, not this one.
 //
 // CorvaneEngine from C# (.NET Framework, .NET, Mono): every function of
 // CorvaneEngine.dll under its C name, stdcall as the DLL exports them. On
@@ -15,23 +15,23 @@ using System.Text;
 
 namespace Corvane
 {
-    /// <summary>One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.</summary>
+    /// <summary>One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding.</summary>
     [StructLayout(LayoutKind.Sequential)]
     public struct CvObjRecord
     {
         /// <summary>The object's slot, 0..9999.</summary>
         public int Slot;
-        /// <summary>Its shape code (CorvaneEngine.ShapeBox, ...).</summary>
+        /// <summary>Its shape code (CV_SHAPE_*).</summary>
         public int Shape;
         /// <summary>1 asleep, 0 awake.</summary>
         public int Asleep;
-        /// <summary>Position.</summary>
+        /// <summary>Position x, y, z.</summary>
         public float PositionX, PositionY, PositionZ;
-        /// <summary>Orientation, a unit quaternion.</summary>
+        /// <summary>Orientation, a unit quaternion w, x, y, z.</summary>
         public float OrientationW, OrientationX, OrientationY, OrientationZ;
-        /// <summary>Linear velocity.</summary>
+        /// <summary>Linear velocity x, y, z.</summary>
         public float LinearVelocityX, LinearVelocityY, LinearVelocityZ;
-        /// <summary>Angular velocity, radians per unit of time, world axes.</summary>
+        /// <summary>Angular velocity x, y, z (radians per unit of time, world axes).</summary>
         public float AngularVelocityX, AngularVelocityY, AngularVelocityZ;
     }
 
@@ -40,14 +40,23 @@ namespace Corvane
         /// <summary>The library's name: CorvaneEngine.dll, libCorvaneEngine.so.</summary>
         public const string Library = "CorvaneEngine";
 
-        /// <summary>Shape codes of cvCreateObj and cvCreateObjEx.</summary>
-        public const int ShapeBox = 0, ShapeSphere = 1, ShapeCapsule = 2;
+        /// <summary>Shape code: a box; sizes: side lengths sx, sy, sz.</summary>
+        public const int ShapeBox = 0;
+
+        /// <summary>Shape code: a sphere; sizes: diameter sx.</summary>
+        public const int ShapeSphere = 1;
+
+        /// <summary>Shape code: a capsule; sizes: diameter sx, cylinder length sy, along z.</summary>
+        public const int ShapeCapsule = 2;
 
         /// <summary>Number of object slots; spawns past it recycle the oldest slot.</summary>
         public const int ObjectCapacity = 10000;
 
-        /// <summary>cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.</summary>
-        public const int NoObject = -1, RefusedQuery = -2;
+        /// <summary>cvGetObjShape and cvIsObjAsleep: the slot holds no object (no line).</summary>
+        public const int NoObject = -1;
+
+        /// <summary>cvGetObjShape and cvIsObjAsleep: refused (index outside 0..9999, another thread).</summary>
+        public const int RefusedQuery = -2;
 
         /// <summary>1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0.</summary>
         [DllImport(Library, EntryPoint = "InitCorvaneEngine", ExactSpelling = true,

@@ -1,5 +1,5 @@
 Attribute VB_Name = "CorvaneEngine"
-' Made by scripts/generate-bindings.py from include/CorvaneEngine.functions; edit that file, not this one.
+' Made by scripts/generate-bindings.py from include/CorvaneEngine.toml; edit that file, not this one.
 '
 ' CorvaneEngine from VB6 and VBA: every function of CorvaneEngine.dll
 ' under its C name. Every argument is a Long (32-bit integer) or a
@@ -9,22 +9,26 @@ Attribute VB_Name = "CorvaneEngine"
 '   ReDim records(0 To n - 1) As CvObjRecord: n = cvGetAllPoses(records(0), n)
 ' A path is a String; text comes back in a String filled beforehand:
 '   text = String$(256, vbNullChar): n = cvGetLastRefusal(text, Len(text))
+' (n is the line's full length: the text ends at the first vbNullChar).
 ' CorvaneEngine.dll must lie beside the program (or the document's
 ' host), in the current folder or on PATH: the 32-bit DLL for VB6 and
 ' 32-bit Office, the 64-bit one for 64-bit Office (VBA7, PtrSafe).
 Option Explicit
 
-' Shape codes of cvCreateObj and cvCreateObjEx.
+' Shape code: a box; sizes: side lengths sx, sy, sz.
 Public Const CV_SHAPE_BOX As Long = 0
+' Shape code: a sphere; sizes: diameter sx.
 Public Const CV_SHAPE_SPHERE As Long = 1
+' Shape code: a capsule; sizes: diameter sx, cylinder length sy, along z.
 Public Const CV_SHAPE_CAPSULE As Long = 2
 ' Number of object slots; spawns past it recycle the oldest slot.
 Public Const CV_OBJECT_CAPACITY As Long = 10000
-' cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.
+' cvGetObjShape and cvIsObjAsleep: the slot holds no object (no line).
 Public Const CV_NO_OBJECT As Long = -1
+' cvGetObjShape and cvIsObjAsleep: refused (index outside 0..9999, another thread).
 Public Const CV_REFUSED_QUERY As Long = -2
 
-' One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields.
+' One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding.
 Public Type CvObjRecord
     slot As Long
     shape As Long

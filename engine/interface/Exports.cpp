@@ -1,23 +1,26 @@
-// The exported functions: the 24 at ordinals 1 to 24, then the extensions
-// from ordinal 25 on. Each one hands over to the subsystem that owns it;
-// nothing else of the engine is visible outside the library.
+// The exported functions. Each one passes its gate (GATE below), which hands
+// the call over to its work: the function of the same name in `work`, which
+// calls the subsystem that owns it. The list of exports, with each one's
+// ordinal, gate and refusal value, is made from the interface's description
+// (engine/interface/ExportTable.h, from include/CorvaneEngine.toml); nothing
+// else of the engine is visible outside the library.
 //
-// Every export but the do-nothing cvCreateBox goes through one gate
-// (OnOwnerThread, or OnClaimingThread for InitCorvaneEngine):
+// The gates (all but those of cvCreateBox, cvGetRefusalCount and
+// cvGetLastRefusal, which refuse nothing and take none):
 // - the thread check (core/CallingThreads.h): a call made on a thread that
-//   does not own the engine returns the value written in its refusal, which
-//   is the function's own result for a refusal (0, or -1 for a spawn) or,
-//   where its result is always 1, that 1; InitCorvaneEngine and cvShutdown
-//   return 0, and cvIsShutdown 1, so that a loop on that thread waiting for
-//   the end ends. The first call after the owner thread has ended releases
-//   what it left of its window (window::ShutDownAfterEndedOwner);
+//   does not own the engine returns the refusal value its description gives
+//   (the function's own result for a refusal, or, where its result is always
+//   1, that 1; InitCorvaneEngine and cvShutdown return 0, and cvIsShutdown
+//   1, so that a loop on that thread waiting for the end ends). The first
+//   call after the owner thread has ended releases what it left of its
+//   window (window::ShutDownAfterEndedOwner), OnClaimingThread being the
+//   entry of InitCorvaneEngine, which may take the engine over;
 // - the engine's floating-point environment for the length of the call, the
 //   host's given back on return (core/FloatingPointState.h);
 // - no exception leaves the library: memory that the C++ runtime cannot get
 //   (the physics library's own new, the standard containers) ends the
 //   process with one line naming the export, as the physics library's
 //   allocator does.
-// New exports take the same gate.
 #include <exception>
 #include <new>
 
@@ -35,6 +38,7 @@
 #include "core/FloatingPointState.h"
 #include "draw/FrameCapture.h"
 #include "draw/SceneDrawing.h"
+#include "interface/ExportTable.h"
 #include "physics/ObjectQueries.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
@@ -83,162 +87,62 @@ int32_t OnClaimingThread(ExportGate& gate, int32_t refused, Work work) {
   return Gate(gate, &ClaimEngine, refused, work);
 }
 
+// Functions that refuse nothing take no gate.
+template <typename Work>
+int32_t Ungated(ExportGate&, int32_t, Work work) {
+  return work();
+}
+
 }  // namespace
 
-extern "C" {
+// What each export does once its gate lets it in.
+namespace work {
 
-CORVANE_API int32_t CORVANE_CALL InitCorvaneEngine(void) {
-  static ExportGate gate{"InitCorvaneEngine"};
-  return OnClaimingThread(gate, 0, [] { return window::InitEngine(); });
+int32_t InitCorvaneEngine() { return window::InitEngine(); }
+int32_t cvSetObjPosx(float x) { return physics::SetObjPosx(x); }
+int32_t cvShutdown() { return window::Shutdown(); }
+int32_t cvRender() { return window::Render(); }
+int32_t cvBeginScene() { return window::BeginScene(); }
+int32_t cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+int32_t cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
+                    float sy, float sz) {
+  return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
 }
-CORVANE_API int32_t CORVANE_CALL cvSetObjPosx(float x) {
-  static ExportGate gate{"cvSetObjPosx"};
-  return OnOwnerThread(gate, 1, [&] { return physics::SetObjPosx(x); });
-}
-CORVANE_API int32_t CORVANE_CALL cvShutdown(void) {
-  static ExportGate gate{"cvShutdown"};
-  return OnOwnerThread(gate, 0, [&] { return window::Shutdown(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvRender(void) {
-  static ExportGate gate{"cvRender"};
-  return OnOwnerThread(gate, 0, [&] { return window::Render(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvBeginScene(void) {
-  static ExportGate gate{"cvBeginScene"};
-  return OnOwnerThread(gate, 1, [&] { return window::BeginScene(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  return 1;
-}
-CORVANE_API int32_t CORVANE_CALL cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az,
-                                             float angle, float sx, float sy, float sz) {
-  static ExportGate gate{"cvCreateObj"};
-  return OnOwnerThread(gate, -1, [&] {
-    return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
-  });
-}
-CORVANE_API int32_t CORVANE_CALL cvSimulationStep(int32_t pause) {
-  static ExportGate gate{"cvSimulationStep"};
-  return OnOwnerThread(gate, 0, [&] { return physics::SimulationStep(pause); });
-}
-CORVANE_API int32_t CORVANE_CALL cvInitPhysics(void) {
-  static ExportGate gate{"cvInitPhysics"};
-  return OnOwnerThread(gate, 1, [&] { return physics::InitPhysics(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvDrawObjs(void) {
-  static ExportGate gate{"cvDrawObjs"};
-  return OnOwnerThread(gate, 1, [&] { return draw::DrawObjs(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetCameraPos(float x, float y, float z) {
-  static ExportGate gate{"cvSetCameraPos"};
-  return OnOwnerThread(gate, 0, [&] { return window::SetCameraPos(x, y, z); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetCameraLookAt(float x, float y, float z) {
-  static ExportGate gate{"cvSetCameraLookAt"};
-  return OnOwnerThread(gate, 0, [&] { return window::SetCameraLookAt(x, y, z); });
-}
-CORVANE_API int32_t CORVANE_CALL cvIncCameraPos(float dx, float dy, float dz) {
-  static ExportGate gate{"cvIncCameraPos"};
-  return OnOwnerThread(gate, 0, [&] { return window::IncCameraPos(dx, dy, dz); });
-}
-CORVANE_API int32_t CORVANE_CALL cvDrawGround(void) {
-  static ExportGate gate{"cvDrawGround"};
-  return OnOwnerThread(gate, 0, [&] { return draw::DrawGround(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvAddForce(int32_t index, float fx, float fy, float fz) {
-  static ExportGate gate{"cvAddForce"};
-  return OnOwnerThread(gate, 0, [&] { return physics::AddForce(index, fx, fy, fz); });
-}
-CORVANE_API int32_t CORVANE_CALL cvDSetColor(float r, float g, float b) {
-  static ExportGate gate{"cvDSetColor"};
-  return OnOwnerThread(gate, 0, [&] { return draw::DSetColor(r, g, b); });
-}
-CORVANE_API int32_t CORVANE_CALL cvIsShutdown(void) {
-  static ExportGate gate{"cvIsShutdown"};
-  return OnOwnerThread(gate, 1, [&] { return window::IsShutdown(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetObjPos(float x, float y, float z) {
-  static ExportGate gate{"cvSetObjPos"};
-  return OnOwnerThread(gate, 0, [&] { return physics::SetObjPos(x, y, z); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetObjRot(float ax, float ay, float az, float angle) {
-  static ExportGate gate{"cvSetObjRot"};
-  return OnOwnerThread(gate, 0, [&] { return physics::SetObjRot(ax, ay, az, angle); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetObjSize(float sx, float sy, float sz) {
-  static ExportGate gate{"cvSetObjSize"};
-  return OnOwnerThread(gate, 0, [&] { return physics::SetObjSize(sx, sy, sz); });
-}
-CORVANE_API int32_t CORVANE_CALL cvCreateObjEx(int32_t shape) {
-  static ExportGate gate{"cvCreateObjEx"};
-  return OnOwnerThread(gate, -1, [&] { return physics::CreateObjEx(shape); });
-}
-CORVANE_API int32_t CORVANE_CALL cvCreateGround(void) {
-  static ExportGate gate{"cvCreateGround"};
-  return OnOwnerThread(gate, 1, [&] { return physics::CreateGround(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetDensity(float density) {
-  static ExportGate gate{"cvSetDensity"};
-  return OnOwnerThread(gate, 0, [&] { return physics::SetDensity(density); });
-}
-CORVANE_API int32_t CORVANE_CALL cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
-  static ExportGate gate{"cvAddForcex"};
-  return OnOwnerThread(gate, 0, [&] { return physics::AddForcex(ignored, fx, fy, fz); });
+int32_t cvSimulationStep(int32_t pause) { return physics::SimulationStep(pause); }
+int32_t cvInitPhysics() { return physics::InitPhysics(); }
+int32_t cvDrawObjs() { return draw::DrawObjs(); }
+int32_t cvSetCameraPos(float x, float y, float z) { return window::SetCameraPos(x, y, z); }
+int32_t cvSetCameraLookAt(float x, float y, float z) { return window::SetCameraLookAt(x, y, z); }
+int32_t cvIncCameraPos(float dx, float dy, float dz) { return window::IncCameraPos(dx, dy, dz); }
+int32_t cvDrawGround() { return draw::DrawGround(); }
+int32_t cvAddForce(int32_t index, float fx, float fy, float fz) { return physics::AddForce(index, fx, fy, fz); }
+int32_t cvDSetColor(float r, float g, float b) { return draw::DSetColor(r, g, b); }
+int32_t cvIsShutdown() { return window::IsShutdown(); }
+int32_t cvSetObjPos(float x, float y, float z) { return physics::SetObjPos(x, y, z); }
+int32_t cvSetObjRot(float ax, float ay, float az, float angle) { return physics::SetObjRot(ax, ay, az, angle); }
+int32_t cvSetObjSize(float sx, float sy, float sz) { return physics::SetObjSize(sx, sy, sz); }
+int32_t cvCreateObjEx(int32_t shape) { return physics::CreateObjEx(shape); }
+int32_t cvCreateGround() { return physics::CreateGround(); }
+int32_t cvSetDensity(float density) { return physics::SetDensity(density); }
+int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
+  return physics::AddForcex(ignored, fx, fy, fz);
 }
 
-// ---- Extensions (ordinals 25 and up) ----------------------------------------
-// Reading the world and the frame back, and the camera's up vector. A refused
-// call returns the value named in the header (0, -1 or -2) with one line on
-// standard error, the same on a thread that does not own the engine.
-
-CORVANE_API int32_t CORVANE_CALL cvGetObjCount(void) {
-  static ExportGate gate{"cvGetObjCount"};
-  return OnOwnerThread(gate, -1, [&] { return physics::GetObjCount(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetObjShape(int32_t index) {
-  static ExportGate gate{"cvGetObjShape"};
-  return OnOwnerThread(gate, CV_REFUSED_QUERY, [&] { return physics::GetObjShape(index); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetObjPose(int32_t index, float* out7) {
-  static ExportGate gate{"cvGetObjPose"};
-  return OnOwnerThread(gate, 0, [&] { return physics::GetObjPose(index, out7); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetObjVelocity(int32_t index, float* out6) {
-  static ExportGate gate{"cvGetObjVelocity"};
-  return OnOwnerThread(gate, 0, [&] { return physics::GetObjVelocity(index, out6); });
-}
-CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index) {
-  static ExportGate gate{"cvIsObjAsleep"};
-  return OnOwnerThread(gate, CV_REFUSED_QUERY, [&] { return physics::IsObjAsleep(index); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity) {
-  static ExportGate gate{"cvGetAllPoses"};
-  return OnOwnerThread(gate, -1, [&] { return physics::GetAllPoses(records, capacity); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetFrameWidth(void) {
-  static ExportGate gate{"cvGetFrameWidth"};
-  return OnOwnerThread(gate, 0, [&] { return draw::GetFrameWidth(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void) {
-  static ExportGate gate{"cvGetFrameHeight"};
-  return OnOwnerThread(gate, 0, [&] { return draw::GetFrameHeight(); });
-}
-CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity) {
-  static ExportGate gate{"cvReadFrame"};
-  return OnOwnerThread(gate, 0, [&] { return draw::ReadFrame(pixels, capacity); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path) {
-  static ExportGate gate{"cvSaveFrame"};
-  return OnOwnerThread(gate, 0, [&] { return draw::SaveFrame(path); });
-}
-CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z) {
-  static ExportGate gate{"cvSetCameraUp"};
-  return OnOwnerThread(gate, 0, [&] { return window::SetCameraUp(x, y, z); });
-}
-
-// Any thread may ask for its own refusals; they take no gate.
-CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void) { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
-CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity) {
+// Extensions: reading the world and the frame back, the camera's up vector,
+// and a thread's own refusals (any thread may ask for these).
+int32_t cvGetObjCount() { return physics::GetObjCount(); }
+int32_t cvGetObjShape(int32_t index) { return physics::GetObjShape(index); }
+int32_t cvGetObjPose(int32_t index, float* out7) { return physics::GetObjPose(index, out7); }
+int32_t cvGetObjVelocity(int32_t index, float* out6) { return physics::GetObjVelocity(index, out6); }
+int32_t cvIsObjAsleep(int32_t index) { return physics::IsObjAsleep(index); }
+int32_t cvGetAllPoses(CvObjRecord* records, int32_t capacity) { return physics::GetAllPoses(records, capacity); }
+int32_t cvGetFrameWidth() { return draw::GetFrameWidth(); }
+int32_t cvGetFrameHeight() { return draw::GetFrameHeight(); }
+int32_t cvReadFrame(uint8_t* pixels, int32_t capacity) { return draw::ReadFrame(pixels, capacity); }
+int32_t cvSaveFrame(const char* path) { return draw::SaveFrame(path); }
+int32_t cvSetCameraUp(float x, float y, float z) { return window::SetCameraUp(x, y, z); }
+int32_t cvGetRefusalCount() { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
+int32_t cvGetLastRefusal(char* text, int32_t capacity) {
   const char* line = LastRefusal();
   const std::size_t length = std::strlen(line);
   if (text != nullptr && capacity > 0) {
@@ -249,4 +153,17 @@ CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity) 
   return static_cast<int32_t>(length);
 }
 
+}  // namespace work
+
+#define CORVANE_GATE_OWNER OnOwnerThread
+#define CORVANE_GATE_CLAIM OnClaimingThread
+#define CORVANE_GATE_NONE Ungated
+#define CORVANE_DEFINE_EXPORT(ordinal, name, gate, refused, parameters, arguments, makers)   \
+  CORVANE_API int32_t CORVANE_CALL name parameters {                                           \
+    static ExportGate exportGate{#name};                                                       \
+    return gate(exportGate, refused, [&] { return work::name arguments; });                    \
+  }
+
+extern "C" {
+CORVANE_EXPORTS(CORVANE_DEFINE_EXPORT)
 }  // extern "C"

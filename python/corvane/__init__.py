@@ -20,7 +20,8 @@ line. __version__ is the version of the engine this package belongs to.
 import os as _os
 
 from .calls import ObjRecord, Pose, Refused, Velocity
-from .exports import EXPORTS, OBJECT_CAPACITY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE, CvObjRecord, Export
+from .exports import (EXPORTS, NO_OBJECT, OBJECT_CAPACITY, REFUSED_QUERY, SHAPE_BOX, SHAPE_CAPSULE, SHAPE_SPHERE,
+                      CvObjRecord, Export)
 from .library import LIBRARY_NAME, LIBRARY_VARIABLE, Engine, LibraryNotFound, open_library
 
 
@@ -81,5 +82,5 @@ def __dir__():
 
 __all__ = ["__version__", "Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
            "LIBRARY_NAME", "LIBRARY_VARIABLE", "SHAPE_BOX", "SHAPE_SPHERE", "SHAPE_CAPSULE",
-           "OBJECT_CAPACITY", "Refused", "raise_on_refusal", "Pose", "Velocity", "ObjRecord",
+           "OBJECT_CAPACITY", "NO_OBJECT", "REFUSED_QUERY", "Refused", "raise_on_refusal", "Pose", "Velocity", "ObjRecord",
            "CvObjRecord"] + sorted(_NAMES)

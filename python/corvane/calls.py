@@ -227,8 +227,16 @@ def _python_function(engine, c_function, export, shape_result):
 
     call.__name__ = call.__qualname__ = export.python_name
     call.__signature__ = signature
-    call.__doc__ = f"{export.name}: {export.doc}"
+    call.__doc__ = python_docstring(export)
     return call
+
+
+def python_docstring(export):
+    """What help() says of a Python name: the C contract where it returns the
+    C result, else what it returns in Python."""
+    if export.python_returns == "int":
+        return f"{export.name}: {export.doc}"
+    return f"{export.python_doc} ({export.name})"
 
 
 def declare(c_function, export):

@@ -1,13 +1,15 @@
-"""The functions of libCorvaneEngine.so in their ordinal order, from the one
-description (include/CorvaneEngine.functions, copied into _functions.py by
+"""The functions of libCorvaneEngine.so in their ordinal order, with the
+constants and the record, from the interface's one description
+(include/CorvaneEngine.toml, copied into _functions.py by
 scripts/generate-bindings.py): the 24 (ordinals 1 to 24; every argument 32
 bits by value), then the extensions (ordinals 25 and up, which add pointers
 to the caller's buffers and a path). For each: C name, Python name,
-arguments, result and the one-line contract of CorvaneEngine.h."""
+arguments, result, the one-line contract of CorvaneEngine.h and what the
+Python name returns."""
 import ctypes
 from typing import NamedTuple, Tuple
 
-from ._functions import FUNCTIONS
+from ._functions import CONSTANTS, FUNCTIONS, RECORD
 
 
 class INT32(ctypes.c_int32):
@@ -25,16 +27,18 @@ FLOAT = ctypes.c_float
 RESULT = ctypes.c_int32
 
 
+_FIELD_TYPES = {"int32": ctypes.c_int32, "float": ctypes.c_float}
+
+
 class CvObjRecord(ctypes.Structure):
-    """One object as cvGetAllPoses writes it: 64 bytes, no padding."""
-    _fields_ = [("slot", ctypes.c_int32), ("shape", ctypes.c_int32), ("asleep", ctypes.c_int32),
-                ("position", ctypes.c_float * 3), ("orientation", ctypes.c_float * 4),
-                ("linearVelocity", ctypes.c_float * 3), ("angularVelocity", ctypes.c_float * 3)]
+    __doc__ = RECORD[2]
+    _fields_ = [(name, _FIELD_TYPES[kind] if count == 1 else _FIELD_TYPES[kind] * count)
+                for kind, count, name, _ in RECORD[3]]
 
 
 assert ctypes.sizeof(CvObjRecord) == 64
 
-# The ctypes type of each type of the description (include/CorvaneEngine.functions).
+# The ctypes type of each type of the description (include/CorvaneEngine.toml).
 _TYPES = {"int32": INT32, "float": FLOAT,
           "float*": ctypes.POINTER(ctypes.c_float), "int32*": ctypes.POINTER(ctypes.c_int32),
           "uint8*": ctypes.POINTER(ctypes.c_uint8), "record*": ctypes.POINTER(CvObjRecord),
@@ -50,9 +54,11 @@ class Export(NamedTuple):
     name: str                           # the C name, e.g. "cvSetObjPos"
     python_name: str                    # e.g. "set_obj_pos"
     arguments: Tuple[Tuple[str, type], ...]  # (argument name, ctypes type) of the C function
-    doc: str
+    doc: str                            # the C contract
     extension: bool = False             # ordinal 25 and up
     result: type = RESULT               # the ctypes type of the result
+    python_returns: str = "int"         # what the Python name returns ...
+    python_doc: str = ""                # ... and says of it
 
     @property
     def python_arguments(self):
@@ -63,21 +69,14 @@ class Export(NamedTuple):
 
 
 EXPORTS = tuple(Export(ordinal, name, python_name, tuple((argument, _TYPES[kind]) for kind, argument in arguments),
-                       doc, extension, _RESULTS[result])
-                for ordinal, extension, name, python_name, result, arguments, doc in FUNCTIONS)
+                       doc, extension, _RESULTS[result], python_returns, python_doc)
+                for ordinal, extension, name, python_name, result, arguments, doc, python_returns, python_doc
+                in FUNCTIONS)
 ORIGINAL_EXPORTS = tuple(export for export in EXPORTS if not export.extension)
 # Their Python names return Python values (see corvane.calls): tuples, bytes,
 # None for an empty slot or a refusal.
 EXTENSION_EXPORTS = tuple(export for export in EXPORTS if export.extension)
 
-# Shape codes of cvCreateObj and cvCreateObjEx.
-SHAPE_BOX = 0
-SHAPE_SPHERE = 1
-SHAPE_CAPSULE = 2
-
-# Number of object slots; spawns past it recycle the oldest slot.
-OBJECT_CAPACITY = 10000
-
-# cvGetObjShape and cvIsObjAsleep: the slot holds no object; refused.
-NO_OBJECT = -1
-REFUSED_QUERY = -2
+# The constants: SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE, OBJECT_CAPACITY,
+# NO_OBJECT, REFUSED_QUERY.
+globals().update({python_name: value for _, python_name, value, _ in CONSTANTS})

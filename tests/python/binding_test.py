@@ -8,6 +8,7 @@ process, and the library search is fixed at process start)."""
 import argparse
 import ctypes
 import hashlib
+import importlib
 import ctypes.util
 import json
 import math
@@ -22,7 +23,6 @@ sys.path.insert(0, os.path.join(SOURCE, "python"))
 import corvane  # noqa: E402
 from corvane.exports import EXPORTS, FLOAT, INT32  # noqa: E402
 
-HEADER = os.path.join(SOURCE, "include", "CorvaneEngine.h")
 EXAMPLE = os.path.join(SOURCE, "examples", "drop_boxes.py")
 LIBRARY = None  # set from the command line
 PYTHON = sys.executable  # the interpreter pip installs for (--python)
@@ -46,68 +46,50 @@ def run_child(scenario, env, timeout=60):
     return run.stdout, run.stderr, json.loads(results[-1]) if results else None, run.returncode
 
 
-def header_functions():
-    """(ordinal, name, [(C type, argument name)], comment) for each function
-    of the public header, by ordinal (the header groups them by use)."""
-    with open(HEADER) as header:
-        text = header.read()
-    pattern = re.compile(r"/\* (\d+)\. ([^\n]*?) \*/\s*CORVANE_API int32_t CORVANE_CALL (\w+)\(([^)]*)\);", re.S)
-    functions = []
-    for ordinal, comment, name, args in pattern.findall(text):
-        arguments = []
-        if args.strip() != "void":
-            for arg in args.split(","):
-                *ctype, arg_name = arg.split()
-                arguments.append((" ".join(ctype), arg_name))
-        functions.append((int(ordinal), name, arguments, " ".join(comment.split())))
-    return sorted(functions)
+def described_functions():
+    """The interface's one description (include/CorvaneEngine.toml)."""
+    sys.path.insert(0, os.path.join(SOURCE, "scripts"))
+    try:
+        return importlib.import_module("generate-bindings").read_description().by_ordinal
+    finally:
+        sys.path.pop(0)
 
 
-def snake_case(c_name):
-    bare = c_name[2:] if c_name.startswith("cv") else c_name
-    return re.sub(r"(?<!^)(?=[A-Z])", "_", bare).lower()
+class BindingMatchesDescription(unittest.TestCase):
+    CTYPES = {"int32": INT32, "float": FLOAT, "string": ctypes.c_char_p}
+    BUFFERS = {"float": ctypes.POINTER(ctypes.c_float), "uint8": ctypes.POINTER(ctypes.c_uint8),
+               "record": ctypes.POINTER(corvane.CvObjRecord), "char": ctypes.POINTER(ctypes.c_char),
+               "int32": ctypes.POINTER(ctypes.c_int32)}
 
+    def ctype(self, argument):
+        return self.BUFFERS[argument.element] if argument.kind == "buffer" else self.CTYPES[argument.kind]
 
-class BindingMatchesHeader(unittest.TestCase):
-    CTYPES = {"int32_t": INT32, "float": FLOAT, "float*": ctypes.POINTER(ctypes.c_float),
-              "uint8_t*": ctypes.POINTER(ctypes.c_uint8), "CvObjRecord*": ctypes.POINTER(corvane.CvObjRecord),
-              "char*": ctypes.POINTER(ctypes.c_char), "const char*": ctypes.c_char_p}
-
-    def test_every_function_of_the_header_in_order_with_its_arguments(self):
-        functions = header_functions()
-        self.assertGreater(len(functions), 24, "the header parse found no extensions")
-        self.assertEqual([f[0] for f in functions], list(range(1, len(functions) + 1)),
-                         "ordinals 1 to the last, each once")
-        self.assertEqual([e.name for e in EXPORTS], [f[1] for f in functions])
-        for export, (ordinal, name, arguments, comment) in zip(EXPORTS, functions):
-            with self.subTest(name):
-                self.assertEqual(export.ordinal, ordinal)
-                self.assertEqual([(n, t) for n, t in export.arguments],
-                                 [(n, self.CTYPES[t]) for t, n in arguments])
-                self.assertEqual(export.doc, comment)
-                self.assertEqual(export.python_name, snake_case(name))
-                # The 24 first, then the extensions, each marked as one.
-                self.assertEqual(export.extension, ordinal > 24)
-                self.assertEqual(comment.startswith("Extension. "), ordinal > 24)
-
-    def test_bound_functions_carry_the_declared_types_and_names(self):
+    def test_bound_functions_carry_the_described_types_names_and_docs(self):
         engine = corvane.Engine(LIBRARY)
-        buffers = ("float*", "uint8_t*", "CvObjRecord*", "char*")
-        for ordinal, name, arguments, _ in header_functions():
-            with self.subTest(name):
-                c_function = getattr(engine, name)
-                self.assertEqual(c_function.argtypes, [self.CTYPES[t] for t, _ in arguments])
+        functions = described_functions()
+        self.assertEqual([e.name for e in EXPORTS], [f.name for f in functions])
+        for function in functions:
+            with self.subTest(function.name):
+                c_function = getattr(engine, function.name)
+                self.assertEqual(c_function.argtypes, [self.ctype(a) for a in function.arguments])
                 self.assertIs(c_function.restype, ctypes.c_int32)
-                self.assertEqual(list(c_function.__signature__.parameters), [n for _, n in arguments])
-                python_function = getattr(engine, snake_case(name))
+                self.assertEqual(list(c_function.__signature__.parameters), [a.name for a in function.arguments])
+                python_function = getattr(engine, function.python_name)
                 # The Python name makes the buffers (and their capacities) itself.
-                self.assertEqual(list(python_function.__signature__.parameters),
-                                 [n for t, n in arguments if t not in buffers and n != "capacity"])
+                python_arguments = [a.name for a in function.arguments if a.kind != "buffer" and a.name != "capacity"]
+                self.assertEqual(list(python_function.__signature__.parameters), python_arguments)
+                # help() says what the Python name returns, not what the C
+                # function writes into buffers the caller never sees.
+                doc = python_function.__doc__
+                for buffer in (a.name for a in function.arguments if a.kind == "buffer"):
+                    self.assertNotIn(buffer, doc, "the docstring describes the C function's buffer")
+                if function.python_returns != "int":
+                    kind = function.python_returns.split(" | ")[0].replace("list[", "").rstrip("]")
+                    self.assertIn(kind if kind not in ("int", "bool", "str", "bytes") else "", doc)
         with self.assertRaises(TypeError):
             engine.set_obj_pos(1.0, 2.0)  # a missing argument never reaches the engine
         with self.assertRaises(TypeError):
             engine.cvCreateObjEx(0.5)  # a float where the engine takes an int32
-
 
     def test_version_is_the_library_version(self):
         # The built library's real file is libCorvaneEngine.so.<version>.

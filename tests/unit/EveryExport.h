@@ -1,12 +1,17 @@
-// Every export but the do-nothing cvCreateBox, each with arguments that do
-// real work once the engine has a window and a world, and the result it
-// gives when a thread that does not own the engine calls it.
+// Every export that takes a gate (all but those that refuse nothing), made
+// from the interface's table (interface/ExportTable.h) in the order a caller
+// meets them, each with arguments that do real work once the engine has a
+// window and a world, and the result it gives when refused.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "interface/ExportTable.h"
 
 namespace corvane::testing {
 
@@ -16,32 +21,53 @@ struct ExportCall {
   int refused;  // the result of the call when refused
 };
 
-inline std::vector<ExportCall> EveryGuardedCall() {
-  return {
-      {"InitCorvaneEngine", [] { return InitCorvaneEngine(); }, 0},
-      {"cvSetObjPosx", [] { return cvSetObjPosx(1.0f); }, 1},
-      {"cvInitPhysics", [] { return cvInitPhysics(); }, 1},
-      {"cvCreateGround", [] { return cvCreateGround(); }, 1},
-      {"cvSetDensity", [] { return cvSetDensity(2.0f); }, 0},
-      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
-      {"cvSetObjRot", [] { return cvSetObjRot(0.0f, 0.0f, 1.0f, 0.5f); }, 0},
-      {"cvSetObjSize", [] { return cvSetObjSize(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvCreateObjEx", [] { return cvCreateObjEx(CV_SHAPE_BOX); }, -1},
-      {"cvCreateObj", [] { return cvCreateObj(CV_SHAPE_SPHERE, 0, 0, 5, 0, 0, 1, 0, 1, 1, 1); }, -1},
-      {"cvAddForce", [] { return cvAddForce(0, 0.0f, 0.0f, 100.0f); }, 0},
-      {"cvAddForcex", [] { return cvAddForcex(7, 0.0f, 0.0f, 100.0f); }, 0},
-      {"cvSimulationStep", [] { return cvSimulationStep(0); }, 0},
-      {"cvIsShutdown", [] { return cvIsShutdown(); }, 1},
-      {"cvBeginScene", [] { return cvBeginScene(); }, 1},
-      {"cvDrawGround", [] { return cvDrawGround(); }, 0},
-      {"cvDrawObjs", [] { return cvDrawObjs(); }, 1},
-      {"cvDSetColor", [] { return cvDSetColor(1.0f, 0.0f, 0.0f); }, 0},
-      {"cvRender", [] { return cvRender(); }, 0},
-      {"cvSetCameraPos", [] { return cvSetCameraPos(5.0f, 5.0f, 5.0f); }, 0},
-      {"cvSetCameraLookAt", [] { return cvSetCameraLookAt(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvIncCameraPos", [] { return cvIncCameraPos(1.0f, 1.0f, 1.0f); }, 0},
-      {"cvShutdown", [] { return cvShutdown(); }, 0},
-  };
+namespace sample {
+
+// Room for what the largest call writes: a 640 x 480 frame, every record.
+template <typename T>
+constexpr std::int32_t kCount = sizeof(T) == 1 ? 640 * 480 * 3 : CV_OBJECT_CAPACITY;
+
+template <typename T>
+T* Buffer() {
+  static std::vector<T> buffer(kCount<T>);
+  return buffer.data();
 }
+
+inline const char* Path() {
+  static const std::string path = std::string(P_tmpdir) + "/corvane-every-export.png";
+  return path.c_str();
+}
+
+}  // namespace sample
+
+// An argument that does work: slot 0 and the box shape, a step that advances
+// the world; 1 for every float (a unit box at (1, 1, 1) turned about (1, 1,
+// 1), a force of 1, a density of 1, white); buffers with room for all.
+#define CORVANE_ARG_INT32(name) std::int32_t { 0 }
+#define CORVANE_ARG_FLOAT(name) 1.0f
+#define CORVANE_ARG_BUFFER(type, count, name) sample::Buffer<type>()
+#define CORVANE_ARG_CAPACITY(type, name) sample::kCount<type>
+#define CORVANE_ARG_STRING(name) sample::Path()
+#define CORVANE_GATE_OWNER true
+#define CORVANE_GATE_CLAIM true
+#define CORVANE_GATE_NONE false
+#define CORVANE_EVERY_EXPORT_CALL(ordinal, name, gate, refused, parameters, arguments, makers) \
+  if (gate) calls.push_back({#name, [] { return name makers; }, refused});
+
+inline std::vector<ExportCall> EveryGuardedCall() {
+  std::vector<ExportCall> calls;
+  CORVANE_EXPORTS(CORVANE_EVERY_EXPORT_CALL)
+  return calls;
+}
+
+#undef CORVANE_EVERY_EXPORT_CALL
+#undef CORVANE_GATE_NONE
+#undef CORVANE_GATE_CLAIM
+#undef CORVANE_GATE_OWNER
+#undef CORVANE_ARG_STRING
+#undef CORVANE_ARG_CAPACITY
+#undef CORVANE_ARG_BUFFER
+#undef CORVANE_ARG_FLOAT
+#undef CORVANE_ARG_INT32
 
 }  // namespace corvane::testing

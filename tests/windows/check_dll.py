@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Static checks of a CorvaneEngine.dll built for Windows, with objdump:
 
-- exactly the exports of the public header (the 24 at ordinals 1 to 24,
-  then the extensions from 25 on), undecorated, each at its ordinal (the
-  number that starts the header's comment on the function);
+- exactly the exports of the interface's description
+  (include/CorvaneEngine.toml: the 24 at ordinals 1 to 24, then the
+  extensions from 25 on), undecorated, each at its ordinal;
 - on 32-bit x86, every export removes its own arguments: each `ret` of the
   function pops 4 bytes per argument (a plain `ret` for none); a stripped
   DLL's functions are bounded by the symbols of its debug file (DLL.debug);
 - the DLL imports only from the system's DLLs.
 
-Usage: check_dll.py DLL HEADER OBJDUMP
+Usage: check_dll.py DLL OBJDUMP
        check_dll.py --imports-only EXE_OR_DLL OBJDUMP   (the import check alone)
 Prints one line per failure and a summary; exits 1 on any failure.
 """
+import importlib
+import os
 import re
 import subprocess
 import sys
@@ -22,20 +24,15 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32
 SYSTEM_DLL_PATTERN = re.compile(r"^api-ms-win-crt-[a-z0-9-]+\.dll$")
 
 
-def header_exports(header_text):
-    """{name: (ordinal, argument count)} from the public header, where the
-    comment before each declaration starts with the export's ordinal."""
-    exports = {}
-    pattern = re.compile(r"CORVANE_API\s+int32_t\s+CORVANE_CALL\s+(\w+)\s*\(([^)]*)\)\s*;", re.S)
-    previous_end = 0
-    for match in pattern.finditer(header_text):
-        before = header_text[previous_end:match.start()]
-        previous_end = match.end()
-        ordinals = re.findall(r"/\*\s*(\d+)\.", before)
-        arguments = match.group(2).strip()
-        count = 0 if arguments in ("", "void") else arguments.count(",") + 1
-        exports[match.group(1)] = (int(ordinals[-1]) if ordinals else None, count)
-    return exports
+def described_exports():
+    """{name: (ordinal, argument count)} from the interface's description."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    sys.path.insert(0, os.path.join(root, "scripts"))
+    try:
+        interface = importlib.import_module("generate-bindings").read_description()
+    finally:
+        sys.path.pop(0)
+    return {f.name: (f.ordinal, len(f.arguments)) for f in interface.functions}
 
 
 def run(objdump, *arguments):
@@ -85,13 +82,9 @@ def imports_only(path, objdump):
 def main():
     if sys.argv[1] == "--imports-only":
         return imports_only(sys.argv[2], sys.argv[3])
-    dll, header, objdump = sys.argv[1:4]
-    with open(header, encoding="utf-8") as f:
-        expected = header_exports(f.read())
+    dll, objdump = sys.argv[1:3]
+    expected = described_exports()
     failures = []
-    if len(expected) <= 24 or sorted(o for o, _ in expected.values()) != list(range(1, len(expected) + 1)):
-        failures.append(f"the header declares {len(expected)} exports, not the 24 and the extensions at "
-                        f"ordinals 1 to {len(expected)}")
 
     private = run(objdump, "-p", dll)
     image_base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", private, re.M).group(1), 16)

@@ -6,16 +6,12 @@
 
 #include <stdio.h>
 
-enum { kExports = 37 };
-static const char* const kNames[kExports] = {
-    "InitCorvaneEngine", "cvSetObjPosx",     "cvShutdown",    "cvRender",       "cvBeginScene",   "cvCreateBox",
-    "cvCreateObj",       "cvSimulationStep", "cvInitPhysics", "cvDrawObjs",     "cvSetCameraPos", "cvSetCameraLookAt",
-    "cvIncCameraPos",    "cvDrawGround",     "cvAddForce",    "cvDSetColor",    "cvIsShutdown",   "cvSetObjPos",
-    "cvSetObjRot",       "cvSetObjSize",     "cvCreateObjEx", "cvCreateGround", "cvSetDensity",   "cvAddForcex",
-    /* extensions */
-    "cvGetObjCount", "cvGetObjShape", "cvGetObjPose", "cvGetObjVelocity", "cvIsObjAsleep", "cvGetAllPoses",
-    "cvGetFrameWidth", "cvGetFrameHeight", "cvReadFrame", "cvSaveFrame", "cvSetCameraUp", "cvGetRefusalCount",
-    "cvGetLastRefusal"};
+#include "interface/ExportTable.h"
+
+enum { kExports = CORVANE_EXPORT_COUNT };
+/* The names by ordinal, from the interface's table. */
+#define CORVANE_NAME_AT_ORDINAL(ordinal, name, gate, refused, parameters, arguments, makers) [(ordinal)-1] = #name,
+static const char* const kNames[kExports] = {CORVANE_EXPORTS(CORVANE_NAME_AT_ORDINAL)};
 
 int main(void) {
   HMODULE engine = LoadLibraryA("CorvaneEngine.dll");
