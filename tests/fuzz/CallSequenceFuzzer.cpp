@@ -1,32 +1,50 @@
-// libFuzzer target: each input is a sequence of calls of the 24 exports,
-// with platform events and faults between them, run against a fresh engine
-// on the scripted platform (headless: GL calls find no current context).
+// libFuzzer target: each input is a sequence of calls of every export, with
+// platform events and faults between them, run against a fresh engine on the
+// scripted platform (headless: GL calls find no current context).
 //
-// Input format, read front to back until it runs out: one byte picks the
-// operation (modulo 29: the 24 exports in ordinal order, then a platform
-// event, a platform fault switched on or off, the clock moved on, many
-// spawns at once, a run of world steps), then its arguments follow. A float
-// argument is one tag byte: below 0xA0 it picks a value from a table of hard
-// cases, otherwise four raw bytes follow, least significant first, taken as
-// the float's 32-bit pattern (NaN payloads, infinities, denormals and
-// extremes all occur). An integer argument likewise: a tag below 0xC0 picks
-// from -1, 10000, INT_MIN, INT_MAX and the like, otherwise four raw bytes.
-// tests/fuzz/make_seeds.py writes inputs in this format.
+// Input format, read front to back until it runs out. An input whose first
+// byte is 0xF7 is of the second form: then each operation is one byte,
+// taken modulo 42: the exports by ordinal (0 is ordinal 1, ... 36 is
+// ordinal 37, from the interface's table interface/ExportTable.h), then a
+// platform event, a platform fault switched on or off, the clock moved on,
+// many spawns at once, a run of world steps. Any other input is of the
+// first form, which the kept regression inputs are written in: each
+// operation one byte modulo 29, the 24 exports by ordinal, then the same
+// five. Arguments follow their operation, by type. A float argument is one
+// tag byte: below 0xA0 it picks a value from a table of hard cases,
+// otherwise four raw bytes follow, least significant first, taken as the
+// float's 32-bit pattern (NaN payloads, infinities, denormals and extremes
+// all occur). An integer argument likewise: a tag below 0xC0 picks from -1,
+// 10000, INT_MIN, INT_MAX and the like, otherwise four raw bytes. A buffer
+// is one byte that picks none (null), an empty one, a short one, one just
+// as large as the call needs, or a large one; a capacity one byte that
+// picks the buffer's true size, zero, a negative one, or (for a large
+// buffer) INT_MAX; a path one byte that picks none, "", a new file, the same
+// file again, a folder, a file in a missing folder, a name too long, a
+// symbolic link. InitCorvaneEngine first reads the answer to its question.
+// tests/fuzz/make_seeds.py writes inputs of the second form.
 //
 // After every operation the invariants of WorldInvariants.h are checked, and
 // every call that is not about an object must leave every object exactly as
 // it was (a force only changes its own slot, a spawn only the slot it
-// returns). A broken invariant ends the process through abort(), which
-// libFuzzer reports as a crash with the input that caused it.
+// returns). What a read-back hands out must be finite, within the world and
+// a unit quaternion, after every step as well. A broken invariant ends the
+// process through abort(), which libFuzzer reports as a crash with the
+// input that caused it.
+#include <unistd.h>
+
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,6 +53,7 @@
 #include "ScriptedPlatform.h"
 #include "WorldInvariants.h"
 #include "core/EngineState.h"
+#include "interface/ExportTable.h"
 
 namespace {
 
@@ -122,6 +141,167 @@ class Input {
   std::abort();
 }
 
+// The operations besides the exports, after them in both forms of input.
+enum Special { kPostEvent, kFault, kClock, kSpawnMany, kSteps, kSpecials };
+constexpr std::uint8_t kSecondForm = 0xF7;
+constexpr int kFirstFormExports = 24;
+
+// The buffers of one call (freed after it) and their sizes.
+class Buffers {
+ public:
+  // A buffer for `count` elements ("7", or "capacity": as many as the
+  // capacity argument after it says): none, empty, short, just as large as
+  // the call needs, or large.
+  template <typename T>
+  T* Take(Input& in, const char* count) {
+    const bool fixed = std::strcmp(count, "capacity") != 0;
+    const std::uint8_t choice = in.Byte();
+    large_ = false;
+    std::size_t elements = 0;
+    if (fixed) {
+      if ((choice & 1) == 0) return Null<T>();
+      elements = static_cast<std::size_t>(std::atoi(count));
+    } else {
+      switch (choice % 5) {
+        case 0: return Null<T>();
+        case 1: elements = 0; break;
+        case 2: elements = 1 + in.Byte() % 16; break;
+        case 3: elements = Needed<T>(in); break;
+        default:
+          elements = Largest<T>();
+          large_ = true;
+          break;
+      }
+    }
+    elements_ = static_cast<std::int32_t>(elements);
+    // Exactly as many elements as said, so that AddressSanitizer sees a
+    // write past the end (new T[0] is a block of its own too).
+    std::shared_ptr<T> block(new T[elements](), std::default_delete<T[]>());
+    held_.push_back(block);
+    return block.get();
+  }
+
+  // The capacity that goes with the buffer before it: its true size, zero,
+  // a negative one, or INT_MAX for a large buffer (which holds whatever the
+  // engine can write).
+  std::int32_t Capacity(Input& in) {
+    switch (in.Byte() % 4) {
+      case 0: return elements_;
+      case 1: return 0;
+      case 2: return (in.Byte() & 1) != 0 ? -1 : INT_MIN;
+      default: return large_ ? INT_MAX : elements_;
+    }
+  }
+
+  void Clear() {
+    held_.clear();
+    elements_ = 0;
+    large_ = false;
+  }
+
+ private:
+  template <typename T>
+  T* Null() {
+    elements_ = 0;
+    return nullptr;
+  }
+  template <typename T>
+  static std::size_t Needed(Input& in) {
+    if constexpr (std::is_same_v<T, CvObjRecord>) {
+      return static_cast<std::size_t>(Engine().objects.fillCount);
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+      const std::int64_t bytes = std::int64_t{cvGetFrameWidth()} * cvGetFrameHeight() * 3;
+      return bytes > 0 && bytes <= std::int64_t{Largest<T>()} ? static_cast<std::size_t>(bytes) : 0;
+    } else {
+      return 1 + in.Byte();
+    }
+  }
+  template <typename T>
+  static constexpr std::size_t Largest() {
+    if constexpr (std::is_same_v<T, CvObjRecord>) return corvane::kObjectCapacity;
+    if constexpr (std::is_same_v<T, std::uint8_t>) return 2048 * 2048 * 3;
+    return 4096;
+  }
+
+  std::vector<std::shared_ptr<void>> held_;
+  std::int32_t elements_ = 0;
+  bool large_ = false;
+};
+
+// The paths cvSaveFrame is given, in a folder of this process's own.
+class Paths {
+ public:
+  const char* Pick(Input& in) {
+    if (folder_.empty()) Make();
+    switch (in.Byte() % 8) {
+      case 0: return nullptr;
+      case 1: return "";
+      case 2: last_ = folder_ + "/frame" + std::to_string(++made_) + ".png"; break;
+      case 3: last_ = folder_ + "/frame" + std::to_string(made_) + ".png"; break;
+      case 4: last_ = folder_; break;
+      case 5: last_ = folder_ + "/missing/frame.png"; break;
+      case 6: last_ = folder_ + "/" + std::string(5000, 'f') + ".png"; break;
+      default: last_ = folder_ + "/link.png"; break;
+    }
+    return last_.c_str();
+  }
+
+ private:
+  void Make() {
+    char name[] = "/tmp/corvane-fuzz-XXXXXX";
+    if (mkdtemp(name) == nullptr) Broken(-1, "cannot make a folder for the frame files");
+    folder_ = name;
+    static std::string made;
+    made = folder_;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    const std::string target = folder_ + "/target.txt";
+    if (FILE* file = std::fopen(target.c_str(), "w")) {
+      std::fputs("not a frame\n", file);
+      std::fclose(file);
+    }
+    if (symlink(target.c_str(), (folder_ + "/link.png").c_str()) != 0) Broken(-1, "cannot make a link");
+  }
+  std::string folder_;
+  std::string last_;
+  int made_ = 0;
+};
+
+// Whether the function pointers A and B are the same export.
+template <auto A, auto B>
+constexpr bool Is() {
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>) {
+    return A == B;
+  } else {
+    return false;
+  }
+}
+
+bool UnitQuaternion(const float* q) {
+  const double norm = double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3];
+  return std::fabs(norm - 1.0) <= 1e-4;
+}
+bool FiniteWithin(const float* v, int count, double limit) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(v[i]) || std::fabs(double(v[i])) > limit) return false;
+  }
+  return true;
+}
+constexpr double kWorld = 1e6;
+constexpr double kUnbounded = std::numeric_limits<double>::max();
+
+// "" when a pose as the read-backs hand it out (position, then a quaternion
+// w, x, y, z) is finite, within the world, and a unit quaternion.
+std::string PoseFault(int slot, const float* position, const float* orientation) {
+  if (!FiniteWithin(position, 3, kWorld)) return "slot " + std::to_string(slot) + ": position read back outside the world";
+  if (!FiniteWithin(orientation, 4, kUnbounded) || !UnitQuaternion(orientation)) {
+    return "slot " + std::to_string(slot) + ": orientation read back not a unit quaternion";
+  }
+  return "";
+}
+
 struct Fuzzer {
   std::unique_ptr<ScriptedPlatform> os;
   // Once the platform has refused to release a window or context, what it
@@ -153,91 +333,17 @@ struct Fuzzer {
     os->boxes.clear();
   }
 
+  Buffers buffers;
+  Paths paths;
+
   // Runs one operation; says what it may change in the table (nullopt:
   // anything, as a world step does).
-  std::optional<hardening::AllowedChange> Run(int operation, Input& in) {
-    switch (operation) {
-      case 0:
-        os->answers.push_back((in.Byte() & 1) != 0 ? platform::IDYES : platform::IDNO);
-        InitCorvaneEngine();
-        return kNothing;
-      case 1: cvSetObjPosx(in.Float()); return kNothing;
-      case 2: cvShutdown(); return kNothing;
-      case 3: cvRender(); return kNothing;
-      case 4: cvBeginScene(); return kNothing;
-      case 5: {
-        std::int32_t v[7];
-        for (std::int32_t& x : v) x = in.Int();
-        if (cvCreateBox(v[0], v[1], v[2], v[3], v[4], v[5], v[6]) != 1) Broken(operation, "cvCreateBox not 1");
-        return kNothing;
-      }
-      case 6: {
-        const std::int32_t shape = in.Int();
-        float f[10];
-        for (float& x : f) x = in.Float();
-        return Spawned(operation, cvCreateObj(shape, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]));
-      }
-      case 7: Step(in.Int()); return std::nullopt;
-      case 8: cvInitPhysics(); return std::nullopt;
-      case 9: cvDrawObjs(); return kNothing;
-      case 10: {
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvSetCameraPos(x, y, z);
-        return kNothing;
-      }
-      case 11: {
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvSetCameraLookAt(x, y, z);
-        return kNothing;
-      }
-      case 12: {
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvIncCameraPos(x, y, z);
-        return kNothing;
-      }
-      case 13: cvDrawGround(); return kNothing;
-      case 14: {
-        const std::int32_t index = in.Int();
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvAddForce(index, x, y, z);
-        return hardening::AllowedChange{index >= 0 && index < corvane::kObjectCapacity ? index : -1, false};
-      }
-      case 15: {
-        const float r = in.Float(), g = in.Float(), b = in.Float();
-        cvDSetColor(r, g, b);
-        return kNothing;
-      }
-      case 16: {
-        const std::int32_t flag = cvIsShutdown();
-        if (flag != 0 && flag != 1) Broken(operation, "cvIsShutdown neither 0 nor 1");
-        return kNothing;
-      }
-      case 17: {
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvSetObjPos(x, y, z);
-        return kNothing;
-      }
-      case 18: {
-        const float x = in.Float(), y = in.Float(), z = in.Float(), a = in.Float();
-        cvSetObjRot(x, y, z, a);
-        return kNothing;
-      }
-      case 19: {
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvSetObjSize(x, y, z);
-        return kNothing;
-      }
-      case 20: return Spawned(operation, cvCreateObjEx(in.Int()));
-      case 21: cvCreateGround(); return kNothing;
-      case 22: cvSetDensity(in.Float()); return kNothing;
-      case 23: {
-        const std::int32_t ignored = in.Int();
-        const float x = in.Float(), y = in.Float(), z = in.Float();
-        cvAddForcex(ignored, x, y, z);
-        return hardening::AllowedChange{1, false};
-      }
-      case 24: PostEvent(in); return kNothing;
-      case 25: {
+  std::optional<hardening::AllowedChange> Run(int operation, Input& in, bool secondForm) {
+    const int exports = secondForm ? CORVANE_EXPORT_COUNT : kFirstFormExports;
+    if (operation < exports) return CallExport(operation + 1, in);
+    switch (operation - exports) {
+      case kPostEvent: PostEvent(in); return kNothing;
+      case kFault: {
         const char* name = kFailableOperations[in.Byte() % std::size(kFailableOperations)];
         if (os->failing.count(name) != 0) {
           os->failing.erase(name);
@@ -249,8 +355,8 @@ struct Fuzzer {
         }
         return kNothing;
       }
-      case 26: os->ticks += static_cast<std::uint32_t>(in.Int()); return kNothing;
-      case 27:
+      case kClock: os->ticks += static_cast<std::uint32_t>(in.Int()); return kNothing;
+      case kSpawnMany:
         // Many valid spawns at once: the table fills and recycles.
         return SpawnMany(in.Byte(), in.Byte());
       default: {
@@ -261,6 +367,112 @@ struct Fuzzer {
       }
     }
   }
+
+  // The export of this ordinal, with arguments read from the input, in
+  // order (a braced list is evaluated left to right).
+  std::optional<hardening::AllowedChange> CallExport(int ordinal, Input& in) {
+    if (ordinal == 1) os->answers.push_back((in.Byte() & 1) != 0 ? platform::IDYES : platform::IDNO);
+    buffers.Clear();
+#define CORVANE_ARG_INT32(name) in.Int()
+#define CORVANE_ARG_FLOAT(name) in.Float()
+#define CORVANE_ARG_BUFFER(type, count, name) buffers.Take<type>(in, #count)
+#define CORVANE_ARG_CAPACITY(type, name) buffers.Capacity(in)
+#define CORVANE_ARG_STRING(name) paths.Pick(in)
+#define CORVANE_BRACED(...) \
+  { __VA_ARGS__ }
+#define CORVANE_FUZZ_CASE(ordinal, name, gate, refused, parameters, arguments, makers) \
+  case ordinal: {                                                                       \
+    auto values = std::tuple CORVANE_BRACED makers;                                     \
+    const std::int32_t result = std::apply(name, values);                               \
+    return After<&name>(ordinal, result, values);                                       \
+  }
+    switch (ordinal) {
+      CORVANE_EXPORTS(CORVANE_FUZZ_CASE)
+      default: Broken(ordinal, "no export has this ordinal");
+    }
+#undef CORVANE_FUZZ_CASE
+#undef CORVANE_BRACED
+#undef CORVANE_ARG_STRING
+#undef CORVANE_ARG_CAPACITY
+#undef CORVANE_ARG_BUFFER
+#undef CORVANE_ARG_FLOAT
+#undef CORVANE_ARG_INT32
+  }
+
+  // What an export's result must be, and what the call may change.
+  template <auto Export, typename Values>
+  std::optional<hardening::AllowedChange> After(int ordinal, std::int32_t result, const Values& values) {
+    const auto fail = [&](const std::string& what) { Broken(ordinal, what + " (result " + std::to_string(result) + ")"); };
+    if constexpr (Is<Export, &cvCreateObj>() || Is<Export, &cvCreateObjEx>()) {
+      return Spawned(ordinal, result);
+    } else if constexpr (Is<Export, &cvSimulationStep>() || Is<Export, &cvInitPhysics>()) {
+      if constexpr (Is<Export, &cvSimulationStep>()) work += Engine().objects.fillCount + 1;
+      return std::nullopt;
+    } else if constexpr (Is<Export, &cvAddForce>()) {
+      const std::int32_t index = std::get<0>(values);
+      return hardening::AllowedChange{index >= 0 && index < corvane::kObjectCapacity ? index : -1, false};
+    } else if constexpr (Is<Export, &cvAddForcex>()) {
+      return hardening::AllowedChange{1, false};
+    } else if constexpr (Is<Export, &cvCreateBox>()) {
+      if (result != 1) fail("cvCreateBox not 1");
+    } else if constexpr (Is<Export, &cvIsShutdown>()) {
+      if (result != 0 && result != 1) fail("cvIsShutdown neither 0 nor 1");
+    } else if constexpr (Is<Export, &cvGetObjCount>()) {
+      if (result != Engine().objects.fillCount) fail("cvGetObjCount is not the table's count");
+    } else if constexpr (Is<Export, &cvGetObjShape>()) {
+      if (result < CV_REFUSED_QUERY || result > CV_SHAPE_CAPSULE) fail("cvGetObjShape out of range");
+    } else if constexpr (Is<Export, &cvIsObjAsleep>()) {
+      if (result < CV_REFUSED_QUERY || result > 1) fail("cvIsObjAsleep out of range");
+    } else if constexpr (Is<Export, &cvGetObjPose>()) {
+      if (result != 0 && result != 1) fail("cvGetObjPose neither 0 nor 1");
+      const float* pose = std::get<1>(values);
+      if (result == 1) {
+        const std::string fault = PoseFault(std::get<0>(values), pose, pose + 3);
+        if (!fault.empty()) fail(fault);
+      }
+    } else if constexpr (Is<Export, &cvGetObjVelocity>()) {
+      if (result != 0 && result != 1) fail("cvGetObjVelocity neither 0 nor 1");
+      if (result == 1 && !FiniteWithin(std::get<1>(values), 6, kUnbounded)) fail("velocity read back not finite");
+    } else if constexpr (Is<Export, &cvGetAllPoses>()) {
+      const std::int32_t capacity = std::get<1>(values);
+      if (result < -1 || (result >= 0 && result > capacity)) fail("cvGetAllPoses wrote more than its capacity");
+      const CvObjRecord* written = std::get<0>(values);
+      for (std::int32_t i = 0; i < result; ++i) {
+        const CvObjRecord& record = written[i];
+        std::string fault = PoseFault(record.slot, record.position, record.orientation);
+        if (fault.empty() && (!FiniteWithin(record.linearVelocity, 3, kUnbounded) ||
+                              !FiniteWithin(record.angularVelocity, 3, kUnbounded))) {
+          fault = "a record's velocity is not finite";
+        }
+        if (!fault.empty()) fail(fault);
+      }
+    } else if constexpr (Is<Export, &cvGetFrameWidth>() || Is<Export, &cvGetFrameHeight>()) {
+      if (result < 0) fail("a frame size below 0");
+    } else if constexpr (Is<Export, &cvReadFrame>()) {
+      if (result < 0 || (result > 0 && result > std::get<1>(values))) fail("cvReadFrame wrote more than its capacity");
+    } else if constexpr (Is<Export, &cvGetRefusalCount>()) {
+      if (result < 0) fail("a refusal count below 0");
+    } else if constexpr (Is<Export, &cvGetLastRefusal>()) {
+      const char* text = std::get<0>(values);
+      const std::int32_t capacity = std::get<1>(values);
+      if (result < 0) fail("a refusal line's length below 0");
+      if (text != nullptr && capacity > 0 && text[std::min(result, capacity - 1)] != '\0') {
+        fail("cvGetLastRefusal's text not ended where it should be");
+      }
+    }
+    return kNothing;
+  }
+
+  // After every step: every object as the read-backs hand it out.
+  void CheckReadBack(int operation) {
+    records.resize(corvane::kObjectCapacity);
+    const std::int32_t count = cvGetAllPoses(records.data(), corvane::kObjectCapacity);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::string fault = PoseFault(records[i].slot, records[i].position, records[i].orientation);
+      if (!fault.empty()) Broken(operation, fault + ", after a step");
+    }
+  }
+  std::vector<CvObjRecord> records;
 
   hardening::AllowedChange Spawned(int operation, std::int32_t result) {
     if (result != -1 && (result < 0 || result >= corvane::kObjectCapacity)) {
@@ -312,10 +524,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fuzzer& fuzzer = *TheFuzzer();
   fuzzer.Reset();
   Input in(data, size);
+  const bool secondForm = size > 0 && data[0] == kSecondForm;
+  if (secondForm) in.Byte();
+  const int operations = (secondForm ? CORVANE_EXPORT_COUNT : kFirstFormExports) + kSpecials;
   for (int done = 0; done < kMaxOperations && !in.Empty() && fuzzer.work < kWorkPerInput; ++done) {
-    const int operation = in.Byte() % 29;
+    const int operation = in.Byte() % operations;
     hardening::SnapshotBodies(fuzzer.before);
-    const std::optional<hardening::AllowedChange> allowed = fuzzer.Run(operation, in);
+    const std::optional<hardening::AllowedChange> allowed = fuzzer.Run(operation, in, secondForm);
+    fuzzer.buffers.Clear();
     fuzzer.TrimRecord();
     std::string fault = hardening::CheckWorld();
     if (fault.empty()) fault = hardening::CheckWindow(*fuzzer.os, fuzzer.releasesRefused);
@@ -324,8 +540,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fault = hardening::CompareUntouched(fuzzer.before, fuzzer.after, *allowed);
     }
     if (!fault.empty()) Broken(operation, fault);
-    // The checks themselves cost about a quarter of a step.
-    fuzzer.work += Engine().objects.fillCount / 4;
+    if (!allowed.has_value()) fuzzer.CheckReadBack(operation);
+    // The checks themselves cost about half a step.
+    fuzzer.work += Engine().objects.fillCount / 2;
   }
   // Everything the input made is released, so that a leak shows at once.
   corvane::testing::ResetEngine(nullptr);

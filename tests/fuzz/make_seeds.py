@@ -1,20 +1,34 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed corpus (tests/fuzz/corpus/): a few call
-sequences a real caller makes, in the input format of CallSequenceFuzzer.cpp,
-for the fuzzer to start from. Run it again after changing the format."""
+sequences a real caller makes, in the second input form of
+CallSequenceFuzzer.cpp (first byte 0xF7; every export by its ordinal, from
+the interface's description), for the fuzzer to start from. Run it again
+after changing the format."""
+import importlib
 import os
 import struct
+import sys
 
-OPS = {name: n for n, name in enumerate([
-    "InitCorvaneEngine", "cvSetObjPosx", "cvShutdown", "cvRender", "cvBeginScene", "cvCreateBox",
-    "cvCreateObj", "cvSimulationStep", "cvInitPhysics", "cvDrawObjs", "cvSetCameraPos",
-    "cvSetCameraLookAt", "cvIncCameraPos", "cvDrawGround", "cvAddForce", "cvDSetColor", "cvIsShutdown",
-    "cvSetObjPos", "cvSetObjRot", "cvSetObjSize", "cvCreateObjEx", "cvCreateGround", "cvSetDensity",
-    "cvAddForcex", "post", "fail", "ticks", "spawnMany", "steps"])}
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, os.pardir, os.pardir, "scripts"))
+FUNCTIONS = importlib.import_module("generate-bindings").read_description().by_ordinal
+SECOND_FORM = b"\xf7"
+# The exports by ordinal (0 is ordinal 1), then the fuzzer's own operations.
+OPS = {name: n for n, name in enumerate([f.name for f in FUNCTIONS]
+                                        + ["post", "fail", "ticks", "spawnMany", "steps"])}
 KEYDOWN, CLOSE, F1 = 0, 2, 1  # PostEvent choices: 0 key down (then 1 = F1, 0 = Escape), 2 close
 FAILABLE = ["RegisterClass", "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
             "GetDC", "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "CreateGlContext", "MakeCurrent",
             "MakeCurrentNone", "DeleteGlContext"]
+
+
+# A buffer argument: none, empty, short, as large as needed, large; a
+# capacity: the buffer's own, zero, negative, INT_MAX for a large buffer; a
+# path: none, "", a new file, the same file, the folder, a missing folder,
+# too long, a symbolic link.
+NEEDED, LARGE = b"\x03", b"\x04"
+OWN, MAXIMUM = b"\x00", b"\x03"
+NEW_FILE, SAME_FILE, LINK = b"\x02", b"\x03", b"\x07"
 
 
 def f(x):
@@ -29,6 +43,10 @@ def op(name, *args):
     return bytes([OPS[name]]) + b"".join(args)
 
 
+def seed(data):
+    return SECOND_FORM + data
+
+
 def frame(steps=2):
     return (op("cvIsShutdown") + op("cvBeginScene") + op("cvDrawGround") + op("cvDrawObjs") + op("cvRender")
             + b"".join(op("cvSimulationStep", i(0)) for _ in range(steps)))
@@ -40,6 +58,17 @@ def spawn_box(length):
 
 
 SEEDS = {
+    "read_back_and_frames": op("InitCorvaneEngine", b"\x00") + op("cvInitPhysics") + op("cvCreateGround")
+    + op("cvCreateObj", i(0), f(0), f(0), f(1), f(0), f(0), f(1), f(0.5), f(1), f(1), f(1))
+    + op("cvCreateObj", i(2), f(1), f(0), f(3), f(1), f(0), f(0), f(0.3), f(0.5), f(1), f(0))
+    + op("steps", b"\x10") + op("cvGetObjCount") + op("cvGetObjShape", i(1)) + op("cvIsObjAsleep", i(0))
+    + op("cvGetObjPose", i(0), b"\x01") + op("cvGetObjVelocity", i(1), b"\x01")
+    + op("cvGetAllPoses", NEEDED, OWN) + op("cvGetAllPoses", LARGE, MAXIMUM)
+    + op("cvBeginScene") + op("cvDrawGround") + op("cvDrawObjs") + op("cvGetFrameWidth") + op("cvGetFrameHeight")
+    + op("cvReadFrame", NEEDED, OWN) + op("cvSaveFrame", NEW_FILE) + op("cvSaveFrame", SAME_FILE)
+    + op("cvSaveFrame", LINK) + op("cvRender") + op("cvSetCameraUp", f(0), f(0), f(1))
+    + op("cvGetObjPose", i(10000), b"\x01") + op("cvGetRefusalCount") + op("cvGetLastRefusal", b"\x02\x05", OWN)
+    + op("cvShutdown"),
     "demo_run": op("InitCorvaneEngine", b"\x00") + op("cvInitPhysics") + op("cvCreateGround") + spawn_box(0.7)
     + frame() * 4 + spawn_box(0.3) + frame() * 4 + op("cvShutdown"),
     "shapes_and_forces": op("cvInitPhysics") + op("cvCreateGround")
@@ -69,7 +98,6 @@ SEEDS = {
     + op("cvAddForce", i(2), f(1e9), f(0), f(0)) + op("steps", b"\x1f") + op("steps", b"\x1f"),
 }
 
-here = os.path.dirname(os.path.abspath(__file__))
 for name, data in SEEDS.items():
-    with open(os.path.join(here, "corpus", name), "wb") as out:
-        out.write(data)
+    with open(os.path.join(HERE, "corpus", name), "wb") as out:
+        out.write(seed(data))
