@@ -5,7 +5,10 @@
 # pkg-config file and the CMake package, the Python package where Debian's
 # python3 looks (/usr/lib/python3/dist-packages) and CV01. Its dependencies
 # come from dpkg-shlibdeps, which reads the libraries that the programs and
-# the library link; python3 is added for the Python package.
+# the library link; python3 is added for the Python package, and the GL
+# runtime that SDL loads when it makes a window (libGL.so.1 for X11's GLX,
+# libEGL.so.1 for drawing offscreen), which dpkg-shlibdeps cannot see: with
+# Mesa's vendor libraries and drivers through their dependencies.
 set(CORVANE_DEB_MAINTAINER "CorvaneEngine maintainers <maintainers@users.noreply.c-seed-cd3a678a.example>"
   CACHE STRING "The Maintainer field of the Debian package")
 
@@ -44,10 +47,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVANE_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
-# ldconfig runs through dpkg's trigger (CPack also adds a call to it in
-# postinst and postrm).
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, libgl1, libegl1")
+# ldconfig runs through dpkg's trigger; postinst byte-compiles the Python
+# package and prerm removes its bytecode (cmake/debian/).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The copyright file and the changelog that every Debian package carries in

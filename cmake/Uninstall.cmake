@@ -19,9 +19,20 @@ foreach(path IN LISTS installed)
   get_filename_component(folder "${file}" DIRECTORY)
   list(APPEND folders "${folder}")
 endforeach()
+# The bytecode that importing the Python package wrote beside it (by Python
+# itself, or by an import as the installing user): no file of the install,
+# but it would keep the package's folder, and `import corvane` would then
+# find an empty namespace package.
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "corvane" AND IS_DIRECTORY "${folder}/__pycache__")
+    message(STATUS "Removing ${folder}/__pycache__")
+    file(REMOVE_RECURSE "${folder}/__pycache__")
+  endif()
+endforeach()
 # The project's own folders (the Python package's, the CMake package's) once
 # they are empty; shared folders such as bin/ or include/ stay.
-list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
   get_filename_component(name "${folder}" NAME)
   file(GLOB left "${folder}/*")

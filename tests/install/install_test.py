@@ -258,6 +258,13 @@ class Uninstall(unittest.TestCase):
         with open(os.path.join(OPTIONS.build_dir, "install_manifest.txt")) as manifest:
             installed = manifest.read().split()
         self.assertTrue(installed and all(os.path.lexists(path) for path in installed))
+        # An import writes the package's bytecode beside it, which no install
+        # listed: the uninstall takes it too.
+        package = next(os.path.dirname(path) for path in installed if path.endswith("/corvane/__init__.py"))
+        env = dict(os.environ, PYTHONPATH=os.path.dirname(package))
+        env.pop("PYTHONDONTWRITEBYTECODE", None)
+        run([OPTIONS.python, "-c", "import corvane"], env=env)
+        self.assertTrue(os.path.isdir(os.path.join(package, "__pycache__")), "the import wrote no bytecode")
         run([OPTIONS.cmake, "--build", OPTIONS.build_dir, "--target", "uninstall"])
         self.assertEqual([path for path in installed if os.path.lexists(path)], [])
         left = [os.path.join(folder, name) for folder, _, names in os.walk(prefix) for name in names]
