@@ -58,6 +58,12 @@ def spawn_box(length):
 
 
 SEEDS = {
+    # Poles and rods stuck into the ground at a slant: long, thin, light
+    # bodies in deep contact, where a stiff solve turns first.
+    "poles_through_the_ground": op("cvInitPhysics") + op("cvCreateGround")
+    + op("cvCreateObj", i(0), f(0), f(0), f(0), f(1), f(0), f(0), f(0.3), f(0.5), f(0.5), f(10))
+    + op("cvCreateObj", i(2), f(3), f(0), f(0.5), f(1), f(0), f(0), f(0.3), f(0.1), f(20), f(0))
+    + op("steps", b"\x1f") * 16,
     "read_back_and_frames": op("InitCorvaneEngine", b"\x00") + op("cvInitPhysics") + op("cvCreateGround")
     + op("cvCreateObj", i(0), f(0), f(0), f(1), f(0), f(0), f(1), f(0.5), f(1), f(1), f(1))
     + op("cvCreateObj", i(2), f(1), f(0), f(3), f(1), f(0), f(0), f(0.3), f(0.5), f(1), f(0))

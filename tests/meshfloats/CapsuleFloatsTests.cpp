@@ -1,12 +1,13 @@
-// The capsule's two end caps come from one routine walked with a sign. This
-// program takes the place of the GL calls that carry the mesh's numbers
-// (glBegin, glEnd, glNormal3f, glVertex3f) and checks that every float of
-// the capsule mesh is, bit for bit, what the caps' original pair of loops
-// (kept below as the reference) gives.
+// The capsule mesh, float for float. This program takes the place of the GL
+// calls that carry the mesh's numbers (glBegin, glEnd, glNormal3f,
+// glVertex3f) and checks that the mesh's calls and every one of their
+// floats, bit for bit, still give the digest recorded when its two end caps
+// came to share one routine walked with a sign (from the pair of loops the
+// caps had before, which gave exactly these floats).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -37,102 +38,34 @@ namespace {
 
 constexpr int kSides = 12;
 
-void Rotate(float& p, float& q, float cosine, float sine) {
-  const float rotatedP = cosine * p - sine * q;
-  const float rotatedQ = sine * p + cosine * q;
-  p = rotatedP;
-  q = rotatedQ;
+// FNV-1a over each call's kind and the bit patterns of its three floats.
+std::uint64_t Digest(const std::vector<Call>& calls) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const Call& call : calls) {
+    unsigned char bytes[1 + sizeof call.value];
+    bytes[0] = static_cast<unsigned char>(call.kind);
+    std::memcpy(bytes + 1, call.value, sizeof call.value);
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  }
+  return hash;
 }
 
-// The capsule mesh as it was written before its caps shared one routine.
-void ReferenceCapsule(float length, float radius) {
-  const float h = 0.5f * length;
-  const float r = radius;
-  const double step = static_cast<double>(6.2831855f) / kSides;
-  const float sa = static_cast<float>(std::sin(step));
-  const float ca = static_cast<float>(std::cos(step));
-  {
-    float p = 1.0f;
-    float q = 0.0f;
-    glBegin(GL_TRIANGLE_STRIP);
-    for (int i = 0; i <= kSides; ++i) {
-      glNormal3f(p, q, 0.0f);
-      glVertex3f(r * p, r * q, h);
-      glNormal3f(p, q, 0.0f);
-      glVertex3f(r * p, r * q, -h);
-      Rotate(p, q, ca, sa);
-    }
-    glEnd();
-  }
-  {
-    float c = 0.0f;
-    float s = 1.0f;
-    for (int band = 0; band < kSides / 4; ++band) {
-      const float c2 = ca * c + sa * s;
-      const float s2 = ca * s - sa * c;
-      float p = s, q = 0.0f, p2 = s2, q2 = 0.0f;
-      glBegin(GL_TRIANGLE_STRIP);
-      for (int i = 0; i <= kSides; ++i) {
-        glNormal3f(p2, q2, c2);
-        glVertex3f(r * p2, r * q2, h + r * c2);
-        glNormal3f(p, q, c);
-        glVertex3f(r * p, r * q, h + r * c);
-        Rotate(p, q, ca, sa);
-        Rotate(p2, q2, ca, sa);
-      }
-      glEnd();
-      c = c2;
-      s = s2;
-    }
-  }
-  {
-    float c = 0.0f;
-    float s = 1.0f;
-    for (int band = 0; band < kSides / 4; ++band) {
-      const float c2 = ca * c - sa * s;
-      const float s2 = sa * c + ca * s;
-      float p = s, q = 0.0f, p2 = s2, q2 = 0.0f;
-      glBegin(GL_TRIANGLE_STRIP);
-      for (int i = 0; i <= kSides; ++i) {
-        glNormal3f(p, q, c);
-        glVertex3f(r * p, r * q, -h + r * c);
-        glNormal3f(p2, q2, c2);
-        glVertex3f(r * p2, r * q2, -h + r * c2);
-        Rotate(p, q, ca, sa);
-        Rotate(p2, q2, ca, sa);
-      }
-      glEnd();
-      c = c2;
-      s = s2;
-    }
-  }
-}
-
-template <typename Draw>
-std::vector<Call> Capture(Draw draw) {
-  gCalls.clear();
-  draw();
-  return gCalls;
-}
-
-TEST(CapsuleFloats, EveryNormalAndVertexIsBitForBitTheReferences) {
+TEST(CapsuleFloats, EveryNormalAndVertexIsBitForBitAsRecorded) {
   const struct {
     float length;
     float radius;
-  } cases[] = {{1.0f, 0.5f}, {0.0f, 0.5f}, {3.7f, 0.013f}, {1e-6f, 1e3f}, {0.2f, 1e-6f}, {1e6f, 2.5f}};
+    std::uint64_t digest;
+  } cases[] = {
+      {1.0f, 0.5f, 0x46858edb6e516724ull},    {0.0f, 0.5f, 0xb3bed991baf4c020ull},
+      {3.7f, 0.013f, 0xb6a666a1608f0cb8ull},  {1e-6f, 1e3f, 0x57241b391ff279e0ull},
+      {0.2f, 1e-6f, 0x38de9880152f668cull},   {1e6f, 2.5f, 0x165644f541b30e6cull},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << ", radius " << c.radius);
-    const std::vector<Call> expected = Capture([&] { ReferenceCapsule(c.length, c.radius); });
-    const std::vector<Call> actual = Capture([&] { corvane::draw::CapsuleMesh(c.length, c.radius); });
-    ASSERT_EQ(expected.size(), 7u * (2 + 4 * (kSides + 1)));  // 7 strips of 26 points
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(actual[i].kind, expected[i].kind) << "call " << i;
-      ASSERT_EQ(std::memcmp(actual[i].value, expected[i].value, sizeof expected[i].value), 0)
-          << "call " << i << " (" << actual[i].kind << "): " << actual[i].value[0] << ", " << actual[i].value[1] << ", "
-          << actual[i].value[2] << " against " << expected[i].value[0] << ", " << expected[i].value[1] << ", "
-          << expected[i].value[2];
-    }
+    gCalls.clear();
+    corvane::draw::CapsuleMesh(c.length, c.radius);
+    ASSERT_EQ(gCalls.size(), 7u * (2 + 4 * (kSides + 1)));  // 7 strips of 26 points
+    EXPECT_EQ(Digest(gCalls), c.digest);
   }
 }
 
