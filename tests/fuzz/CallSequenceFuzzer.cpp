@@ -4,13 +4,13 @@
 //
 // Input format, read front to back until it runs out. An input whose first
 // byte is 0xF7 is of the second form: then each operation is one byte,
-// taken modulo 42: the exports by ordinal (0 is ordinal 1, ... 36 is
+// taken modulo 43: the exports by ordinal (0 is ordinal 1, ... 36 is
 // ordinal 37, from the interface's table interface/ExportTable.h), then a
 // platform event, a platform fault switched on or off, the clock moved on,
-// many spawns at once, a run of world steps. Any other input is of the
-// first form, which the kept regression inputs are written in: each
-// operation one byte modulo 29, the 24 exports by ordinal, then the same
-// five. Arguments follow their operation, by type. A float argument is one
+// many spawns at once, a run of world steps, a few spawns of shapes of
+// extreme but valid sizes near the ground. Any other input is of the first
+// form, which the kept regression inputs are written in: each operation one
+// byte modulo 29, the 24 exports by ordinal, then the first five of those. Arguments follow their operation, by type. A float argument is one
 // tag byte: below 0xA0 it picks a value from a table of hard cases,
 // otherwise four raw bytes follow, least significant first, taken as the
 // float's 32-bit pattern (NaN payloads, infinities, denormals and extremes
@@ -141,8 +141,14 @@ class Input {
   std::abort();
 }
 
-// The operations besides the exports, after them in both forms of input.
-enum Special { kPostEvent, kFault, kClock, kSpawnMany, kSteps, kSpecials };
+// The operations besides the exports, after them: the first five in both
+// forms of input, the last in the second form only.
+enum Special { kPostEvent, kFault, kClock, kSpawnMany, kSteps, kSpawnShapes, kSpecials };
+constexpr int kFirstFormSpecials = kSpawnShapes;
+
+// The sizes kSpawnShapes picks from: every one within the limits, the
+// extremes among them as likely as the ordinary ones.
+const float kValidSizes[] = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f, 10.0f, 50.0f, 100.0f, 500.0f, 1000.0f};
 constexpr std::uint8_t kSecondForm = 0xF7;
 constexpr int kFirstFormExports = 24;
 
@@ -359,13 +365,36 @@ struct Fuzzer {
       case kSpawnMany:
         // Many valid spawns at once: the table fills and recycles.
         return SpawnMany(in.Byte(), in.Byte());
-      default: {
+      case kSteps: {
         // A run of world steps: a poisoned body shows within a few.
         const int steps = 1 + in.Byte() % 32;
         for (int i = 0; i < steps; ++i) Step(0);
         return std::nullopt;
       }
+      default: return SpawnShapes(in);
     }
+  }
+
+  // A few spawns of shapes that the limits take, thin, long, flat or huge
+  // ones as likely as ordinary ones, near the ground, turned any way: the
+  // scenes where a stiff solve may turn first.
+  std::optional<hardening::AllowedChange> SpawnShapes(Input& in) {
+    const int count = 1 + in.Byte() % 4;
+    work += count;
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t shape = in.Byte() % 3;
+      float size[3];
+      for (float& value : size) value = kValidSizes[in.Byte() % std::size(kValidSizes)];
+      const float x = static_cast<float>(static_cast<std::int8_t>(in.Byte())) / 16.0f;
+      const float y = static_cast<float>(static_cast<std::int8_t>(in.Byte())) / 16.0f;
+      const float z = static_cast<float>(static_cast<std::int8_t>(in.Byte())) / 16.0f;
+      const float axis[3] = {static_cast<float>(static_cast<std::int8_t>(in.Byte())),
+                             static_cast<float>(static_cast<std::int8_t>(in.Byte())), 1.0f};
+      const float angle = static_cast<float>(in.Byte()) * (3.1415927f / 128.0f);
+      const std::int32_t slot = cvCreateObj(shape, x, y, z, axis[0], axis[1], axis[2], angle, size[0], size[1], size[2]);
+      Spawned(kSpawnShapes, slot);
+    }
+    return std::nullopt;
   }
 
   // The export of this ordinal, with arguments read from the input, in
@@ -526,7 +555,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   const bool secondForm = size > 0 && data[0] == kSecondForm;
   if (secondForm) in.Byte();
-  const int operations = (secondForm ? CORVANE_EXPORT_COUNT : kFirstFormExports) + kSpecials;
+  const int operations = secondForm ? CORVANE_EXPORT_COUNT + kSpecials : kFirstFormExports + kFirstFormSpecials;
   for (int done = 0; done < kMaxOperations && !in.Empty() && fuzzer.work < kWorkPerInput; ++done) {
     const int operation = in.Byte() % operations;
     hardening::SnapshotBodies(fuzzer.before);

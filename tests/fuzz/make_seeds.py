@@ -15,7 +15,7 @@ FUNCTIONS = importlib.import_module("generate-bindings").read_description().by_o
 SECOND_FORM = b"\xf7"
 # The exports by ordinal (0 is ordinal 1), then the fuzzer's own operations.
 OPS = {name: n for n, name in enumerate([f.name for f in FUNCTIONS]
-                                        + ["post", "fail", "ticks", "spawnMany", "steps"])}
+                                        + ["post", "fail", "ticks", "spawnMany", "steps", "spawnShapes"])}
 KEYDOWN, CLOSE, F1 = 0, 2, 1  # PostEvent choices: 0 key down (then 1 = F1, 0 = Escape), 2 close
 FAILABLE = ["RegisterClass", "UnregisterClass", "ChangeDisplaySettings", "CreateWindowEx", "DestroyWindow",
             "GetDC", "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "CreateGlContext", "MakeCurrent",
@@ -58,6 +58,12 @@ def spawn_box(length):
 
 
 SEEDS = {
+    # Shapes the limits take, ordinary ones, dropped near the ground.
+    "ordinary_shapes_on_the_ground": op("cvInitPhysics") + op("cvCreateGround")
+    + op("spawnShapes", b"\x03", b"\x00\x06\x06\x06\x00\x00\x10\x00\x00\x00",
+         b"\x01\x06\x06\x06\x20\x00\x20\x00\x00\x00", b"\x02\x05\x07\x05\xe0\x00\x30\x01\x00\x40",
+         b"\x00\x07\x06\x08\x00\x20\x40\x00\x01\x20")
+    + op("steps", b"\x1f") * 8,
     # Poles and rods stuck into the ground at a slant: long, thin, light
     # bodies in deep contact, where a stiff solve turns first.
     "poles_through_the_ground": op("cvInitPhysics") + op("cvCreateGround")
