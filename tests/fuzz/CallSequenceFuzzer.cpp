@@ -10,8 +10,9 @@
 // many spawns at once, a run of world steps, a few spawns of shapes of
 // extreme but valid sizes near the ground. Any other input is of the first
 // form, which the kept regression inputs are written in: each operation one
-// byte modulo 29, the 24 exports by ordinal, then the first five of those. Arguments follow their operation, by type. A float argument is one
-// tag byte: below 0xA0 it picks a value from a table of hard cases,
+// byte modulo 29, the 24 exports by ordinal, then the first five of those.
+// Arguments follow their operation, by type. A float argument is one tag
+// byte: below 0xA0 it picks a value from a table of hard cases,
 // otherwise four raw bytes follow, least significant first, taken as the
 // float's 32-bit pattern (NaN payloads, infinities, denormals and extremes
 // all occur). An integer argument likewise: a tag below 0xC0 picks from -1,
