@@ -143,9 +143,15 @@ class ReadmeCommands(unittest.TestCase):
         with open(shim, "w") as file:
             file.write("#!/bin/sh\n"
                        'if [ "$1" = --build ]; then\n'
-                       '  mkdir -p "$2/demo"\n'
-                       '  printf \'#!/bin/sh\\necho "$*" > "$(dirname "$0")/ran"\\n\' > "$2/demo/CV01"\n'
-                       '  chmod +x "$2/demo/CV01"\n'
+                       # A build preset's folder is CMakePresets.json's
+                       # binaryDir: build/ for default, build-NAME for the rest.
+                       '  dir="$2"\n'
+                       '  if [ "$2" = --preset ]; then\n'
+                       '    case "$3" in default) dir=build ;; *) dir="build-$3" ;; esac\n'
+                       '  fi\n'
+                       '  mkdir -p "$dir/demo"\n'
+                       '  printf \'#!/bin/sh\\necho "$*" > "$(dirname "$0")/ran"\\n\' > "$dir/demo/CV01"\n'
+                       '  chmod +x "$dir/demo/CV01"\n'
                        "  exit 0\n"
                        "fi\n"
                        f'exec "{shutil.which("cmake")}" "$@"\n')
