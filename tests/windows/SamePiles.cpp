@@ -5,16 +5,21 @@
 // Built for Linux (tests/hardening) and for Windows (tests/windows);
 // scripts/test-windows.sh runs both and compares their files.
 //
-// Usage: corvane_same_piles FILE [BOXES]   (default 200 boxes)
+// Usage: corvane_same_piles FILE [BOXES [RECORDED]]   (default 200 boxes)
 // FILE gets, every 1000 steps, one line with the step and an FNV-1a hash of
 // every body's state (so that a difference shows where it began), and at
 // the end every body's position, quaternion, velocities and enabled flag in
 // C's exact hexadecimal form. Exits 1 unless the pile has come to rest: every
 // value finite, every body slower than 0.01 (ODE's own rest threshold) and
 // its centre above the ground.
+// With RECORDED, a file this program wrote before, every line must be that
+// file's line: the run stops at the first line that differs (within the
+// first 1000 steps when a compiler flag or a physics option moves every
+// pose) and exits 1.
 //
-// The exports have no getters: the bodies are read from the engine's state,
-// which this program links as the unit tests do.
+// The exports read poses back, but not velocities or the enabled flag: the
+// bodies are read from the engine's state, which this program links as the
+// unit tests do.
 #include <ode/ode.h>
 
 #include <cmath>
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
@@ -63,6 +69,45 @@ std::uint64_t HashBodies() {
   return hash;
 }
 
+// A pile written before, read a line at a time beside the run.
+class RecordedPile {
+ public:
+  ~RecordedPile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  bool Open(const char* path) {
+    path_ = path;
+    file_ = std::fopen(path, "rb");
+    return file_ != nullptr;
+  }
+  // True when there is no recorded pile, or when its next line is `line`.
+  bool Matches(const std::string& line) {
+    if (file_ == nullptr) return true;
+    ++lineNumber_;
+    std::string expected;
+    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) {
+      expected += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (expected == line) return true;
+    std::fprintf(stderr,
+                 "same_piles: line %d differs from the recorded pile %s:\n  this run: %s  recorded: %s\n",
+                 lineNumber_, path_, line.c_str(), expected.empty() ? "(its end)\n" : expected.c_str());
+    return false;
+  }
+  // True when there is no recorded pile, or when all of it was matched.
+  bool AtItsEnd() {
+    if (file_ == nullptr || std::fgetc(file_) == EOF) return true;
+    std::fprintf(stderr, "same_piles: the recorded pile %s goes on after line %d\n", path_, lineNumber_);
+    return false;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  const char* path_ = "";
+  int lineNumber_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +120,11 @@ int main(int argc, char** argv) {
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 2;
+  }
+  RecordedPile recorded;
+  if (argc > 3 && !recorded.Open(argv[3])) {
+    std::fprintf(stderr, "cannot read the recorded pile %s\n", argv[3]);
     return 2;
   }
   cv01::UniformRandom random;
@@ -101,7 +151,14 @@ int main(int argc, char** argv) {
     for (int s = 0; s < bench::kStepsPerFrame; ++s) {
       cvSimulationStep(0);
       if (++step % 1000 == 0) {
-        std::fprintf(out, "step %ld hash %016llx\n", step, static_cast<unsigned long long>(HashBodies()));
+        char line[64];
+        std::snprintf(line, sizeof line, "step %ld hash %016llx\n", step,
+                      static_cast<unsigned long long>(HashBodies()));
+        std::fputs(line, out);
+        if (!recorded.Matches(line)) {
+          std::fclose(out);
+          return 1;
+        }
       }
     }
   }
@@ -112,18 +169,26 @@ int main(int argc, char** argv) {
   double lowest = 1e30;
   for (int i = 0; i < table.fillCount; ++i) {
     const BodyValues b = Read(table.slots[i].body);
-    std::fprintf(out, "%d %d", i, b.enabled);
+    std::string line = std::to_string(i) + " " + std::to_string(b.enabled);
     for (float value : b.v) {
-      std::fprintf(out, " %a", static_cast<double>(value));
+      char hex[48];
+      std::snprintf(hex, sizeof hex, " %a", static_cast<double>(value));
+      line += hex;
       finite = finite && std::isfinite(value);
     }
-    std::fprintf(out, "\n");
+    line += "\n";
+    std::fputs(line.c_str(), out);
+    if (!recorded.Matches(line)) {
+      std::fclose(out);
+      return 1;
+    }
     resting += b.enabled == 0 ? 1 : 0;
     fastest =
         std::fmax(fastest, std::sqrt(double(b.v[7]) * b.v[7] + double(b.v[8]) * b.v[8] + double(b.v[9]) * b.v[9]));
     lowest = std::fmin(lowest, double(b.v[2]));
   }
   std::fclose(out);
+  if (!recorded.AtItsEnd()) return 1;
   const bool atRest = finite && fastest < 0.01 && lowest > 0.0;
   std::fprintf(stderr, "same_piles: %d boxes, %ld steps, %s; fastest body %.2g, lowest centre %.3g, %d disabled: %s\n",
                table.fillCount, step, finite ? "all finite" : "NOT ALL FINITE", fastest, lowest, resting,
