@@ -61,8 +61,8 @@
  * returns 0).
  *
  * Limits of the physics world. The physics runs in single-precision floats
- * (on Windows; Linux builds may use double precision and keep the same
- * limits), and these are the values it carries; calls past them are refused:
+ * on every system (the same physics library, built the same way), and these
+ * are the values it carries; calls past them are refused:
  *   position of a spawn, each coordinate      -1e6 .. 1e6
  *   size (side, diameter, cylinder length)     up to 1000
  *   width along the widest axis                at least 0.01

@@ -5,6 +5,15 @@
 // (PlatformSdl.cpp), the Win32 backend (PlatformWin32.cpp) and the scripted
 // double used by the tests.
 //
+// Why the contract speaks Win32: the engine's window procedure, frame cycle
+// and teardown are a fixed sequence of Win32 steps (register the class,
+// create the window, get its device context, choose and set the pixel
+// format, create and bind the GL context, peek one message a frame, ...),
+// each with its own failure box. The Win32 backend passes every call through
+// unchanged; the SDL backend maps each step onto SDL (its head says how), so
+// the steps, their order and their failures are the same on both systems and
+// the tests' scripted double can fail any one of them.
+//
 // Handles are opaque non-zero numbers; 0 means "none". Message numbers, key
 // codes, styles and results use the classic Windows values, so the engine's
 // window procedure and frame cycle read the same on every backend.
