@@ -37,7 +37,14 @@ void AllocationSection(const Options& options, std::vector<Row>& rows);
 void PrecisionSection(const Options& options, std::vector<Row>& rows);
 void CallSection(const Options& options, std::vector<Row>& rows);
 void ReadBackSection(const Options& options, std::vector<Row>& rows);
+void SmallHostSection(const Options& options, std::vector<Row>& rows);
+void BulletSection(const Options& options, std::vector<Row>& rows);
 int MemoryChild(const char* kind, FILE* out);
+// One side of the small host's frames: corvane_bench --frames-child COUNT.
+int FramesChild(int count, FILE* out);
+// The engine's side of the Bullet comparison: corvane_bench --compare-child
+// SCENE STEPS [--every-step].
+int CompareChild(const Options& options, const char* scene, int steps, bool everyStep, FILE* out);
 // The load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
 std::string LoadAverage();
 // Frames of one side only, for a profiler: corvane_bench --profile-drawing

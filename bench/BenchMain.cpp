@@ -3,7 +3,7 @@
 // repetitions quoted, one table at the end on standard output.
 //
 //   corvane_bench [--quick] [--repetitions N]
-//                 [--only physics,planes,precision,drawing,fps,memory,allocations,calls,readback]
+//                 [--only physics,planes,precision,drawing,smallhost,bullet,fps,memory,allocations,calls,readback]
 //                 [--piles DIR]
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
@@ -108,7 +108,7 @@ void Usage() {
                "       corvane_bench --make-piles DIR [COUNT...]\n"
                "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
                "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics planes precision drawing fps memory allocations calls readback\n");
+               "sections: physics planes precision drawing smallhost bullet fps memory allocations calls readback\n");
 }
 
 }  // namespace
@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
       return ProfilePhysics(options, std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), argv[i + 3]);
     } else if (arg == "--profile-drawing" && i + 4 < argc) {
       return ProfileDrawing(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]), argv[i + 4]);
+    } else if (arg == "--compare-child" && i + 2 < argc) {
+      const bool everyStep = i + 3 < argc && std::string(argv[i + 3]) == "--every-step";
+      return CompareChild(options, argv[i + 1], std::atoi(argv[i + 2]), everyStep, table);
+    } else if (arg == "--frames-child" && i + 1 < argc) {
+      return FramesChild(std::atoi(argv[i + 1]), table);
     } else if (arg == "--memory-child" && i + 1 < argc) {
       return MemoryChild(argv[i + 1], table);
     } else if (arg == "--make-piles" && i + 1 < argc) {
@@ -175,6 +180,8 @@ int main(int argc, char** argv) {
   // The memory children first, before this process has a window of its own.
   if (Wanted(options, "memory")) MemorySection(options, rows);
   if (Wanted(options, "allocations")) AllocationSection(options, rows);
+  if (Wanted(options, "smallhost")) SmallHostSection(options, rows);
+  if (Wanted(options, "bullet")) BulletSection(options, rows);
   if (Wanted(options, "physics")) PhysicsSection(options, rows);
   if (Wanted(options, "planes")) GroundPlaneSection(options, rows);
   if (Wanted(options, "drawing")) DrawingSection(options, rows);
@@ -183,12 +190,13 @@ int main(int argc, char** argv) {
   if (Wanted(options, "calls")) CallSection(options, rows);
   if (Wanted(options, "readback")) ReadBackSection(options, rows);
   // Keep the table's order fixed whatever ran first.
-  const char* order[] = {"physics", "planes", "precision", "drawing", "demo fps", "read-back", "memory", "allocations", "calls"};
+  const char* order[] = {"physics",  "planes",    "precision", "drawing",     "small host", "bullet",
+                         "demo fps", "read-back", "memory",    "allocations", "calls"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 9; ++i)
+      for (int i = 0; i < 11; ++i)
         if (r.section == order[i]) return i;
-      return 9;
+      return 11;
     };
     return rank(a) < rank(b);
   });

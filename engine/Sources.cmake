@@ -15,6 +15,7 @@ set(CORVANE_ENGINE_SOURCES
   draw/ShapeMeshes.cpp
   draw/ShapeDrawing.cpp
   draw/SceneDrawing.cpp
+  draw/ScreenFootprint.cpp
   draw/FrameCapture.cpp
   core/EngineState.cpp
   core/CallingThreads.cpp

@@ -24,13 +24,14 @@ demo_packages=(
 # The tests (GoogleTest, an X server of their own and its tools, Python with
 # venv and the wheels that pip installs offline, clang's sanitizer runtimes
 # for the fuzzer, ccache for the second and later builds), the benchmarks (with Debian's double-precision ODE, which
-# the benchmark compares with the engine's single-precision one), the Debian
+# the benchmark compares with the engine's single-precision one, and Bullet, the
+# library users would compare the engine with), the Debian
 # package (file for CPack's dpkg-shlibdeps, lintian to check it) and Mono for
 # the C# binding; debootstrap for a minimal Debian to install the package
 # into. The README picture's libpng and dpkg-shlibdeps come with
 # the engine's packages above.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev libode-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libode-dev libbullet-dev
   xvfb xdotool x11-utils xfonts-base xrestop
   python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
   clang libclang-rt-14-dev ccache

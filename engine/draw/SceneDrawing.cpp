@@ -7,6 +7,7 @@
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
 #include "draw/DrawingState.h"
+#include "draw/ScreenFootprint.h"
 #include "draw/ShapeDrawing.h"
 
 namespace corvane::draw {
@@ -46,16 +47,24 @@ std::int32_t DrawGround() {
   return 1;
 }
 
-void DrawGeometry(dGeomID geometry) {
+namespace {
+
+// Sets the drawing colour for a geometry and says whether it is a shape that
+// is drawn: null and other classes draw nothing.
+bool IsDrawnShape(dGeomID geometry) {
   if (geometry == nullptr) {
-    return;
+    return false;
   }
   SetDrawColor(kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
   const int geometryClass = dGeomGetClass(geometry);
-  if (geometryClass != dBoxClass && geometryClass != dSphereClass && geometryClass != dCapsuleClass) {
-    // Not a shape of the object table; its pose may not even be readable.
-    return;
-  }
+  // Not a shape of the object table: its pose may not even be readable.
+  return geometryClass == dBoxClass || geometryClass == dSphereClass || geometryClass == dCapsuleClass;
+}
+
+// One half of DrawGeometry, for a geometry that IsDrawnShape.
+void DrawGeometryPass(dGeomID geometry, ShapePass pass) {
+  SetDrawColor(kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
+  const int geometryClass = dGeomGetClass(geometry);
 
   // The physics library works in dReal; the drawing takes 32-bit floats.
   const dReal* worldPosition = dGeomGetPosition(geometry);
@@ -74,26 +83,70 @@ void DrawGeometry(dGeomID geometry) {
     dGeomBoxGetLengths(geometry, lengths);
     const float sides[3] = {static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
                             static_cast<float>(lengths[2])};
-    DrawBox(position, rotation, sides);
+    DrawBoxPass(pass, position, rotation, sides);
   } else if (geometryClass == dSphereClass) {
-    DrawSphere(position, rotation, static_cast<float>(dGeomSphereGetRadius(geometry)));
+    DrawSpherePass(pass, position, rotation, static_cast<float>(dGeomSphereGetRadius(geometry)));
   } else {
     dReal radius = 0;
     dReal length = 0;
     dGeomCapsuleGetParams(geometry, &radius, &length);
-    DrawCapsule(position, rotation, static_cast<float>(length), static_cast<float>(radius));
+    DrawCapsulePass(pass, position, rotation, static_cast<float>(length), static_cast<float>(radius));
+  }
+}
+
+}  // namespace
+
+void DrawGeometry(dGeomID geometry) {
+  if (IsDrawnShape(geometry)) {
+    DrawGeometryPass(geometry, ShapePass::kLit);
+    DrawGeometryPass(geometry, ShapePass::kShadow);
+    EndShadows();
   }
 }
 
 std::int32_t DrawObjs() {
   NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
   const EngineState::ObjectTable& objects = Engine().objects;
+  // Shapes are drawn in groups, each group's lit halves first and its
+  // shadows second (ShapeDrawing.h says why). A shape joins the group when
+  // its lit half can share no pixel with the group's shadows; otherwise the
+  // group is drawn first. Shapes of one kind keep the table's order, and a
+  // pixel is only ever reached by the lit halves and the shadows in the order
+  // of drawing shape by shape: the frame is the same.
+  ScreenProjection projection;
+  projection.Load();
+  ShadowCover cover(projection);
+  constexpr int kMostInGroup = 256;
+  dGeomID group[kMostInGroup];
+  int grouped = 0;
+  const auto drawGroup = [&] {
+    for (int k = 0; k < grouped; ++k) {
+      DrawGeometryPass(group[k], ShapePass::kLit);
+    }
+    for (int k = 0; k < grouped; ++k) {
+      DrawGeometryPass(group[k], ShapePass::kShadow);
+    }
+    if (grouped > 0) {
+      EndShadows();
+    }
+    grouped = 0;
+    cover.Clear();
+  };
   // The fill count is read again before each object.
   for (int i = 0; i < objects.fillCount; ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
-      DrawGeometry(geometry);
+      if (!IsDrawnShape(geometry)) {
+        continue;
+      }
+      const ShapeFootprint footprint = FootprintOf(geometry, projection);
+      if (grouped == kMostInGroup || cover.Meets(footprint.lit)) {
+        drawGroup();
+      }
+      group[grouped++] = geometry;
+      cover.Add(footprint.shadow);
     }
   }
+  drawGroup();
   return 1;
 }
 

@@ -8,53 +8,80 @@
 
 namespace corvane::draw {
 
-void DrawBox(const float position[3], const float rotation[12], const float sides[3]) {
-  BeginLitPass();
-  glShadeModel(GL_FLAT);
-  PushPose(position, rotation);
-  BoxMesh(sides[0], sides[1], sides[2]);
-  glPopMatrix();
-
+void DrawBoxPass(ShapePass pass, const float position[3], const float rotation[12], const float sides[3]) {
+  if (pass == ShapePass::kLit) {
+    BeginLitPass();
+    glShadeModel(GL_FLAT);
+    PushPose(position, rotation);
+    BoxMesh(sides[0], sides[1], sides[2]);
+    glPopMatrix();
+    return;
+  }
   BeginShadowPass();
+  // The shade model the lit half set; the same for a box drawn on its own.
+  glShadeModel(GL_FLAT);
   PushShadowProjection();
   PushPose(position, rotation);
   BoxMesh(sides[0], sides[1], sides[2]);
   glPopMatrix();
   glPopMatrix();
-  glDepthRange(0.0, 1.0);
 }
 
-void DrawSphere(const float position[3], const float rotation[12], float radius) {
-  BeginLitPass();
-  // The scale below shortens or stretches the normals of the unit mesh.
-  glEnable(GL_NORMALIZE);
-  glShadeModel(GL_SMOOTH);
-  PushPose(position, rotation);
-  glScalef(radius, radius, radius);
-  SphereMesh();
-  glPopMatrix();
-  glDisable(GL_NORMALIZE);
-
+void DrawSpherePass(ShapePass pass, const float position[3], const float rotation[12], float radius) {
+  if (pass == ShapePass::kLit) {
+    BeginLitPass();
+    // The scale below shortens or stretches the normals of the unit mesh.
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    PushPose(position, rotation);
+    glScalef(radius, radius, radius);
+    SphereMesh();
+    glPopMatrix();
+    glDisable(GL_NORMALIZE);
+    return;
+  }
   BeginShadowPass();
   glShadeModel(GL_FLAT);
   SphereShadowDisc(position[0], position[1], position[2], radius);
-  glDepthRange(0.0, 1.0);
 }
 
-void DrawCapsule(const float position[3], const float rotation[12], float length, float radius) {
-  BeginLitPass();
-  glShadeModel(GL_SMOOTH);
-  PushPose(position, rotation);
-  CapsuleMesh(length, radius);
-  glPopMatrix();
-
+void DrawCapsulePass(ShapePass pass, const float position[3], const float rotation[12], float length, float radius) {
+  if (pass == ShapePass::kLit) {
+    BeginLitPass();
+    glShadeModel(GL_SMOOTH);
+    PushPose(position, rotation);
+    CapsuleMesh(length, radius);
+    glPopMatrix();
+    return;
+  }
   BeginShadowPass();
+  // The shade model the lit half set; the same for a capsule drawn on its own.
+  glShadeModel(GL_SMOOTH);
   PushShadowProjection();
   PushPose(position, rotation);
   CapsuleMesh(length, radius);
   glPopMatrix();
   glPopMatrix();
-  glDepthRange(0.0, 1.0);
+}
+
+void EndShadows() { glDepthRange(0.0, 1.0); }
+
+void DrawBox(const float position[3], const float rotation[12], const float sides[3]) {
+  DrawBoxPass(ShapePass::kLit, position, rotation, sides);
+  DrawBoxPass(ShapePass::kShadow, position, rotation, sides);
+  EndShadows();
+}
+
+void DrawSphere(const float position[3], const float rotation[12], float radius) {
+  DrawSpherePass(ShapePass::kLit, position, rotation, radius);
+  DrawSpherePass(ShapePass::kShadow, position, rotation, radius);
+  EndShadows();
+}
+
+void DrawCapsule(const float position[3], const float rotation[12], float length, float radius) {
+  DrawCapsulePass(ShapePass::kLit, position, rotation, length, radius);
+  DrawCapsulePass(ShapePass::kShadow, position, rotation, length, radius);
+  EndShadows();
 }
 
 }  // namespace corvane::draw

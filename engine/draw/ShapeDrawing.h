@@ -10,4 +10,18 @@ void DrawBox(const float position[3], const float rotation[12], const float side
 void DrawSphere(const float position[3], const float rotation[12], float radius);
 void DrawCapsule(const float position[3], const float rotation[12], float length, float radius);
 
+// The two halves of the operations above, for many shapes at once: the lit
+// half of each shape of a group, then the shadow half of each, then
+// EndShadows. Each switch between the passes (lighting, depth range) costs a
+// software rasteriser a new fragment state, tens of kilobytes of its frame's
+// memory: switching twice a group instead of twice a shape keeps a frame's
+// memory small. The scene drawing (SceneDrawing.cpp) chooses groups in which
+// this gives the pixels of the shapes drawn one by one.
+enum class ShapePass { kLit, kShadow };
+void DrawBoxPass(ShapePass pass, const float position[3], const float rotation[12], const float sides[3]);
+void DrawSpherePass(ShapePass pass, const float position[3], const float rotation[12], float radius);
+void DrawCapsulePass(ShapePass pass, const float position[3], const float rotation[12], float length, float radius);
+// The depth range back to [0, 1] after the shadow halves.
+void EndShadows();
+
 }  // namespace corvane::draw

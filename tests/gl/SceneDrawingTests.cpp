@@ -200,12 +200,115 @@ TEST_F(DrawingTest, DrawObjsDrawsEveryGeometryBelowTheFillCountInOrder) {
   int result = 0;
   const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(Passes(triangles), (std::vector<Pass>{{false, 12},  // box
-                                                  {true, 12},
-                                                  {false, 168},  // capsule
-                                                  {true, 168},
+  // The box and the capsule share no pixel with the shadow drawn before them
+  // and are drawn lit together, then their shadows; the sphere's lit half
+  // reaches into the box's shadow, so it comes after it.
+  EXPECT_EQ(Passes(triangles), (std::vector<Pass>{{false, 12 + 168},  // box, capsule
+                                                  {true, 12 + 168},
                                                   {false, 80},  // sphere
                                                   {true, 22}}));
+}
+
+// A frame of shapes drawn by cvDrawObjs, which groups the lit halves and the
+// shadows, against the same shapes drawn one by one, lit and then shadowed:
+// not one pixel may differ. The scenes crowd shapes into one another's
+// shadows, above, beside and behind the eye.
+TEST_F(DrawingTest, DrawObjsGivesThePixelsOfTheShapesDrawnOneByOne) {
+  const struct {
+    const char* name;
+    int count;
+    double spread;  // of the positions, around (0, 0, height)
+    double height;
+    double turn;  // of the view about z, degrees
+    double tilt;  // about x
+  } cases[] = {
+      {"a resting grid of boxes", 100, 0.0, 0.25, 0.0, 0.0},
+      {"a pile of mixed shapes", 150, 1.5, 0.6, 0.0, 0.0},
+      {"the pile from the other side", 150, 1.5, 0.6, 180.0, 0.0},
+      {"the pile from above", 150, 1.5, 0.6, 30.0, 40.0},
+      {"shapes around and behind the eye", 120, 6.0, 2.0, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned seed = 20261u;
+    const auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<double>((seed >> 8) & 0xffffu) / 65536.0;
+    };
+    for (int i = 0; i < c.count; ++i) {
+      dGeomID shape = nullptr;
+      if (c.spread == 0.0) {
+        shape = Box({0.5, 0.5, 0.5}, {(i % 10) - 4.5, (i / 10) - 4.5, c.height}, IdentityRotation());
+      } else {
+        const Vec3 at{(next() - 0.5) * 2.0 * c.spread, (next() - 0.5) * 2.0 * c.spread, c.height * 2.0 * next()};
+        const Rotation turned = RotationAbout(next() - 0.5, next() - 0.5, next(), 6.0 * next());
+        const double size = 0.2 + 0.5 * next();
+        switch (i % 3) {
+          case 0: shape = Box({size, 0.3 + next(), 0.2 + 0.4 * next()}, at, turned); break;
+          case 1: shape = Sphere(0.5 * size, at, turned); break;
+          default: shape = Capsule(0.4 * size, 0.3 + next(), at, turned); break;
+        }
+      }
+      FillSlot(i, shape);
+    }
+    Engine().objects.fillCount = c.count;
+
+    const auto frame = [&c](const std::function<void()>& drawShapes) {
+      BeginSceneFrame();
+      glRotatef(static_cast<float>(c.tilt), 1.0f, 0.0f, 0.0f);
+      glRotatef(static_cast<float>(c.turn), 0.0f, 0.0f, 1.0f);
+      draw::DrawGround();
+      drawShapes();
+      return ReadFrame();
+    };
+    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(); });
+    const std::vector<GLubyte> oneByOne = frame([&c] {
+      for (int i = 0; i < c.count; ++i) {
+        draw::DrawGeometry(Engine().objects.slots[i].geometry[0]);
+      }
+    });
+    ASSERT_EQ(grouped.size(), oneByOne.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < grouped.size(); i += 4) {
+      if (grouped[i] != oneByOne[i] || grouped[i + 1] != oneByOne[i + 1] || grouped[i + 2] != oneByOne[i + 2]) {
+        ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    // Shadows and lit shapes both in the frame.
+    int shadow = 0;
+    int lit = 0;
+    for (std::size_t i = 0; i < grouped.size(); i += 4) {
+      const Rgb pixel{grouped[i], grouped[i + 1], grouped[i + 2]};
+      shadow += Near(pixel, kShadow[0], kShadow[1], kShadow[2]) ? 1 : 0;
+      lit += IsLitYellow(pixel) ? 1 : 0;
+    }
+    EXPECT_GT(shadow, 1000);
+    EXPECT_GT(lit, 1000);
+  }
+}
+
+// Every switch between the lit and the shadow pass costs a software
+// rasteriser a new fragment state in its frame's memory, tens of kilobytes:
+// switching twice a shape made a frame of 100 boxes take some 10 MB from the
+// heap and give it back, which some heaps return to the kernel every frame
+// and fault in again. A resting grid of 100 boxes seen from above, each
+// shadow cast away from the boxes after it, is drawn in a few groups.
+TEST_F(DrawingTest, DrawObjsSwitchesPassesOncePerGroupOfShapesNotPerShape) {
+  for (int i = 0; i < 100; ++i) {
+    FillSlot(i, Box({0.5, 0.5, 0.5}, {(i % 10) - 4.5, (i / 10) - 4.5, 0.25}, IdentityRotation()));
+  }
+  Engine().objects.fillCount = 100;
+
+  const auto passes = Passes(FeedbackTriangles([] { draw::DrawObjs(); }));
+  int litTriangles = 0;
+  int shadowTriangles = 0;
+  for (const Pass& pass : passes) {
+    (pass.shadow ? shadowTriangles : litTriangles) += pass.triangles;
+  }
+  EXPECT_EQ(litTriangles, 100 * 12);
+  EXPECT_EQ(shadowTriangles, 100 * 12);
+  EXPECT_LE(passes.size(), 20u) << "passes of lit and shadow triangles";
 }
 
 TEST_F(DrawingTest, EmptyTableDrawsNothing) {
