@@ -41,7 +41,12 @@
  * ended thread left its window open (on Windows the window dies with its
  * thread), that call first releases what is left of it and shuts the engine
  * down as a quit would (cvIsShutdown 1), and InitCorvaneEngine on the new
- * thread opens a new window.
+ * thread opens a new window. A host's join may return before the system's
+ * thread has gone (Python's Thread.join does): a call that finds the owner
+ * outside every call waits a moment for it to end before refusing (once per
+ * calling thread and owner), so a thread that comes after the join is not
+ * refused. Every refused call counts (cvGetRefusalCount), whether or not
+ * its line is written.
  *
  * Floating point: every function runs with all floating-point exceptions
  * masked, rounding to nearest and denormals kept (no flush-to-zero), and on

@@ -15,7 +15,11 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // line as the calling thread's last refusal.
 void Refuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The refusals written on the calling thread so far, and the last one's line
+// As Refuse, for a refusal whose line has been written before: counted and
+// kept as the calling thread's last, not written again.
+void RefuseSilently(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The refusals made on the calling thread so far, and the last one's line
 // without its line break ("" before the first).
 std::uint32_t RefusalCount();
 const char* LastRefusal();

@@ -501,6 +501,7 @@ class SdlPlatform final : public Platform {
     }
     X11ErrorTrap trap(record->sdlWindow);
     const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    CallAtSystemThreadEnd(&ReleaseGlOfEndingThread, this);
     char refusal[96] = "";
     if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
@@ -663,6 +664,7 @@ class SdlPlatform final : public Platform {
   Handle WatchCurrentThread() override { return WatchCurrentSystemThread(); }
   bool HasThreadEnded(Handle watch) override { return HasSystemThreadEnded(watch); }
   void CloseThreadWatch(Handle watch) override { CloseSystemThreadWatch(watch); }
+  void Sleep(std::uint32_t milliseconds) override { SleepSystemThread(milliseconds); }
 
  private:
   static Uint32 BoxIconFlags(std::uint32_t type) {
@@ -880,6 +882,16 @@ class SdlPlatform final : public Platform {
     const std::uint16_t atom = nextAtom_;
     nextAtom_ = nextAtom_ == 0xFFFF ? kFirstClassAtom : static_cast<std::uint16_t>(nextAtom_ + 1);
     return atom;
+  }
+
+  // A context current on a thread that has ended stays current there for
+  // good: GL and EGL put off destroying a context (and its driver's threads)
+  // until no thread has it current, so the new owner could not free what an
+  // ended one left. The thread that made it current lets it go as it ends.
+  static void ReleaseGlOfEndingThread(void* platform) {
+    if (!static_cast<SdlPlatform*>(platform)->DisplayGone() && SDL_GL_GetCurrentContext() != nullptr) {
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
   }
 
   // True once the X server of SDL's video is gone. The first time it is

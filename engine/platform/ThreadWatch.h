@@ -2,6 +2,8 @@
 // scripted double: what Platform::WatchCurrentThread and its companions do.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Platform.h"
 
 namespace corvane::platform {
@@ -9,5 +11,13 @@ namespace corvane::platform {
 Handle WatchCurrentSystemThread();
 bool HasSystemThreadEnded(Handle watch);
 void CloseSystemThreadWatch(Handle watch);
+void SleepSystemThread(std::uint32_t milliseconds);
+
+// Has the calling thread, when it ends, call action(context) before any
+// watch sees it ended (replacing what an earlier call set; null: nothing).
+// For the SDL backend (Linux).
+#if !defined(_WIN32)
+void CallAtSystemThreadEnd(void (*action)(void*), void* context);
+#endif
 
 }  // namespace corvane::platform
