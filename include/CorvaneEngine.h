@@ -299,7 +299,8 @@ CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void);
 CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity);
 
 /* 34. Extension. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow
- * encoding); 1, or 0 when refused or not written. */
+ * encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0
+ * when refused (a name of a link, folder, FIFO or device) or not written. */
 CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
 
 /* ---- Extensions: camera -------------------------------------------------- */

@@ -81,6 +81,19 @@ void EndProcess(const char* exportName, const char* format, ...) {
 #endif
 }
 
+std::string ShortenedForLine(const char* text) {
+  const std::string whole(text);
+  if (whole.size() <= kQuotedTextMost) return whole;
+  constexpr std::size_t kHead = (kQuotedTextMost - 3) * 2 / 3;
+  constexpr std::size_t kTail = kQuotedTextMost - 3 - kHead;
+  const auto continues = [&whole](std::size_t at) { return (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80; };
+  std::size_t headEnd = kHead;
+  while (headEnd > 0 && continues(headEnd)) --headEnd;
+  std::size_t tailStart = whole.size() - kTail;
+  while (tailStart < whole.size() && continues(tailStart)) ++tailStart;
+  return whole.substr(0, headEnd) + "..." + whole.substr(tailStart);
+}
+
 void NoteIfNotStarted(const char* exportName, const char* consequence) {
   EngineState::MisuseNotes& notes = Engine().notes;
   if (notes.started) return;
