@@ -245,5 +245,35 @@ TEST_F(CameraView, VectorsThatAFloatCannotSquareAreDrawnAsTheirDirections) {
     EXPECT_EQ(next.ground, referenceNext.ground) << next << " / " << referenceNext;
   }
 }
+
+// Ordinary cameras get gluLookAt's own matrix, bit for bit.
+TEST_F(CameraView, AnOrdinaryCameraGetsGluLookAtsMatrixExactly) {
+  struct Ordinary {
+    corvane::Vec3 eye, lookAt, up;
+  };
+  const std::vector<Ordinary> cases = {
+      {{0, 6, 2}, {0, 0, 0}, {0, -1, 0}},
+      {{0, 0, 12}, {0, 0, 0}, {0, -1, 0}},
+      {{3.7f, -2.2f, 9.1f}, {0.3f, 0.1f, 0.7f}, {0, 0, 1}},
+      {{50, -30, 20}, {-1, 2, 0.5f}, {1, 1, 1}},
+      {{0.1f, 0.2f, 0.3f}, {0.4f, -0.5f, 0.1f}, {0.2f, -3, 0.7f}},
+  };
+  for (const Ordinary& c : cases) {
+    SCOPED_TRACE(c.eye.x);
+    Engine().frame.camera.eye = c.eye;
+    Engine().frame.camera.lookAt = c.lookAt;
+    Engine().frame.camera.up = c.up;
+    ::testing::internal::CaptureStdout();
+    cvBeginScene();
+    ::testing::internal::GetCapturedStdout();
+    GLfloat drawn[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, drawn);
+    glLoadIdentity();
+    gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.lookAt.x, c.lookAt.y, c.lookAt.z, c.up.x, c.up.y, c.up.z);
+    GLfloat expected[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, expected);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(drawn[i], expected[i]) << "element " << i;
+  }
+}
 }  // namespace
 }  // namespace corvane::gltest
