@@ -54,9 +54,12 @@
  * (Delphi unmasks exceptions, for one); the caller's state, flags included,
  * is given back on return. Results do not depend on the caller's state.
  *
- * Exceptions: no C++ exception leaves a function. Memory that cannot be had
- * anywhere inside a call ends the process after one line naming the
- * function (see the limits below).
+ * Exceptions: no C++ exception leaves a function. Memory that the engine
+ * or the physics cannot have inside a call ends the process after one line
+ * naming the function (see the limits below). Memory that runs out inside
+ * the system's OpenGL driver is beyond this: the driver (Mesa's, for one)
+ * may end the process with a crash and no line, in whichever call draws
+ * (InitCorvaneEngine, cvBeginScene, cvDrawObjs, ...).
  *
  * X servers: an X server that refuses the GL context makes InitCorvaneEngine
  * return 0 with its "Can't Create A GL Rendering Context." box. An X server
