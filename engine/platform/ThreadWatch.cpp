@@ -53,8 +53,9 @@ struct EndOfThread {
   std::shared_ptr<WatchedThread> record;
   void (*lastAction)(void*) = nullptr;
   void* lastActionContext = nullptr;
+  pid_t lastActionProcess = 0;  // a forked child's copy of the thread runs none
   ~EndOfThread() {
-    if (lastAction != nullptr) lastAction(lastActionContext);
+    if (lastAction != nullptr && lastActionProcess == getpid()) lastAction(lastActionContext);
     if (record) record->ended.store(true);
   }
 };
@@ -92,6 +93,7 @@ void SleepSystemThread(std::uint32_t milliseconds) {
 void CallAtSystemThreadEnd(void (*action)(void*), void* context) {
   tEndOfThread.lastAction = action;
   tEndOfThread.lastActionContext = context;
+  tEndOfThread.lastActionProcess = getpid();
 }
 
 #endif

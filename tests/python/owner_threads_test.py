@@ -27,8 +27,10 @@ MOST_GROWTH_MIB = 4.0
 MOST_MORE_THREADS = 1
 
 
-def run_child(scenario, timeout=240):
+def run_child(scenario, timeout=240, display=None):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    if display is not None:
+        env["DISPLAY"] = display
     env.update(CORVANE_DIALOG_ANSWER="no", CORVANE_LIBRARY=LIBRARY, PYTHONPATH=os.path.join(SOURCE, "python"))
     # One malloc arena: otherwise the C library makes a new arena, once,
     # whenever a new thread starts while the joined one is still ending, a
@@ -121,6 +123,24 @@ class OwnerThreads(unittest.TestCase):
         self.assertEqual(ended_lines, OWNERS - 1, "each takeover says so once")
 
 
+class OwnerFork(unittest.TestCase):
+    """What an owner thread does as it ends is its own: the copy of it in a
+    forked child does none of it (it would release the parent's GL context,
+    and in a window speak on the parent's X connection)."""
+
+    def test_a_forked_child_that_ends_leaves_the_owners_window_and_context_alone(self):
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+        from xserver import XServer
+        with XServer() as server:
+            for display in (None, server.display):
+                with self.subTest(display=display or "headless"):
+                    run, result = run_child("fork_of_the_owner", timeout=120, display=display)
+                    self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+                    self.assertEqual(result, {"opened": 1, "child exit": 0, "shut down": [0, 0], "closed": 0},
+                                     run.stderr[-3000:])
+                    self.assertNotIn("X server", run.stderr)
+
+
 class OwnerRefusals(unittest.TestCase):
     def test_every_refusal_counts_and_raises_line_or_not(self):
         run, result = run_child("refusals_of_another_thread")
@@ -133,7 +153,32 @@ class OwnerRefusals(unittest.TestCase):
         self.assertEqual(run.stderr.count("cvSimulationStep: refused: called on thread "), 1, run.stderr)
 
 
-CHILDREN = {"owners_in_a_row": child_owners_in_a_row, "refusals_of_another_thread": child_refusals_of_another_thread}
+def child_fork_of_the_owner():
+    """The owner thread forks with its GL context current; the child ends
+    normally (exit, which ends the child's copy of the thread): the parent
+    draws on in its window."""
+    import corvane
+    opened = corvane.init_corvane_engine()
+
+    def frames():
+        for _ in range(3):
+            corvane.begin_scene()
+            corvane.draw_ground()
+            corvane.draw_objs()
+            corvane.render()
+        return corvane.is_shutdown()
+
+    before = frames()
+    child = os.fork()
+    if child == 0:
+        sys.exit(0)
+    _, status = os.waitpid(child, 0)
+    after = frames()
+    return {"opened": opened, "child exit": status, "shut down": [before, after], "closed": corvane.shutdown()}
+
+
+CHILDREN = {"owners_in_a_row": child_owners_in_a_row, "refusals_of_another_thread": child_refusals_of_another_thread,
+            "fork_of_the_owner": child_fork_of_the_owner}
 
 
 def main():
