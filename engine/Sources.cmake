@@ -24,9 +24,10 @@ set(CORVANE_ENGINE_SOURCES
   core/PortableSine.cpp)
 
 # The PNG writer of cvSaveFrame: libpng on Linux; zlib (linked statically)
-# on Windows, where the DLL needs no DLL beside the system's.
-set(CORVANE_PNG_LIBPNG_SOURCES draw/PngFileLibpng.cpp)
-set(CORVANE_PNG_ZLIB_SOURCES draw/PngFileZlib.cpp)
+# on Windows, where the DLL needs no DLL beside the system's. With either,
+# the file replacement it writes through (portable, Linux and Windows).
+set(CORVANE_PNG_LIBPNG_SOURCES draw/PngFileLibpng.cpp platform/FileReplacement.cpp)
+set(CORVANE_PNG_ZLIB_SOURCES draw/PngFileZlib.cpp platform/FileReplacement.cpp)
 
 # The SDL2 backend of the platform layer, with the factory that makes it the
 # backend of the build.

@@ -41,7 +41,12 @@
  * ended thread left its window open (on Windows the window dies with its
  * thread), that call first releases what is left of it and shuts the engine
  * down as a quit would (cvIsShutdown 1), and InitCorvaneEngine on the new
- * thread opens a new window.
+ * thread opens a new window. A host's join may return before the system's
+ * thread has gone (Python's Thread.join does): a call that finds the owner
+ * outside every call waits a moment for it to end before refusing (once per
+ * calling thread and owner), so a thread that comes after the join is not
+ * refused. Every refused call counts (cvGetRefusalCount), whether or not
+ * its line is written.
  *
  * Floating point: every function runs with all floating-point exceptions
  * masked, rounding to nearest and denormals kept (no flush-to-zero), and on
@@ -49,9 +54,12 @@
  * (Delphi unmasks exceptions, for one); the caller's state, flags included,
  * is given back on return. Results do not depend on the caller's state.
  *
- * Exceptions: no C++ exception leaves a function. Memory that cannot be had
- * anywhere inside a call ends the process after one line naming the
- * function (see the limits below).
+ * Exceptions: no C++ exception leaves a function. Memory that the engine
+ * or the physics cannot have inside a call ends the process after one line
+ * naming the function (see the limits below). Memory that runs out inside
+ * the system's OpenGL driver is beyond this: the driver (Mesa's, for one)
+ * may end the process with a crash and no line, in whichever call draws
+ * (InitCorvaneEngine, cvBeginScene, cvDrawObjs, ...).
  *
  * X servers: an X server that refuses the GL context makes InitCorvaneEngine
  * return 0 with its "Can't Create A GL Rendering Context." box. An X server
@@ -294,7 +302,8 @@ CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void);
 CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity);
 
 /* 34. Extension. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow
- * encoding); 1, or 0 when refused or not written. */
+ * encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0
+ * when refused (a name of a link, folder, FIFO or device) or not written. */
 CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
 
 /* ---- Extensions: camera -------------------------------------------------- */

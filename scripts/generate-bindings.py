@@ -392,14 +392,21 @@ def exports_map(interface):
 # ---- Python ----------------------------------------------------------------------------
 
 
+def buffer_elements(argument):
+    """How many elements a buffer takes: a number, or "capacity"."""
+    return argument.count if argument.count == "capacity" else int(argument.count)
+
+
 def python_table(interface):
     lines = [f'"""{HEADER_LINE}', "",
              "FUNCTIONS: each (ordinal, extension, C name, Python name, result type,",
-             "((argument type, argument name), ...), contract, what the Python name",
-             "returns and says); CONSTANTS: (C name, Python name, value, doc); RECORD:",
+             "((argument type, argument name[, elements a buffer takes: N or",
+             "'capacity']), ...), contract, what the Python name returns and says);",
+             "CONSTANTS: (C name, Python name, value, doc); RECORD:",
              '(C name, Python name, doc, ((type, count, name, doc), ...))."""', "", "FUNCTIONS = ("]
     for f in interface.by_ordinal:
-        arguments = tuple((a.pointer_type, a.name) for a in f.arguments)
+        arguments = tuple((a.pointer_type, a.name) + ((buffer_elements(a),) if a.kind == "buffer" else ())
+                          for a in f.arguments)
         lines.append(f"    ({f.ordinal}, {f.extension}, {f.name!r}, {f.python_name!r}, {f.result!r},")
         lines.append(f"     {arguments!r},")
         lines.append(f"     {f.contract!r},")

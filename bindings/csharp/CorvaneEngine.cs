@@ -223,7 +223,7 @@ namespace Corvane
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvReadFrame([Out] byte[] pixels, int capacity);
 
-        /// <summary>34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.</summary>
+        /// <summary>34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written.</summary>
         [DllImport(Library, EntryPoint = "cvSaveFrame", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvSaveFrame([MarshalAs(UnmanagedType.LPStr)] string path);

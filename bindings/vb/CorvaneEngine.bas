@@ -140,7 +140,7 @@ Public Declare PtrSafe Function cvGetFrameHeight Lib "CorvaneEngine.dll" () As L
 ' 33 (extension). Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.
 Public Declare PtrSafe Function cvReadFrame Lib "CorvaneEngine.dll" (ByRef pixels As Byte, ByVal capacity As Long) As Long
 
-' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.
+' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written.
 Public Declare PtrSafe Function cvSaveFrame Lib "CorvaneEngine.dll" (ByVal path As String) As Long
 
 ' 35 (extension). Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).
@@ -253,7 +253,7 @@ Public Declare Function cvGetFrameHeight Lib "CorvaneEngine.dll" () As Long
 ' 33 (extension). Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.
 Public Declare Function cvReadFrame Lib "CorvaneEngine.dll" (ByRef pixels As Byte, ByVal capacity As Long) As Long
 
-' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.
+' 34 (extension). Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written.
 Public Declare Function cvSaveFrame Lib "CorvaneEngine.dll" (ByVal path As String) As Long
 
 ' 35 (extension). Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).

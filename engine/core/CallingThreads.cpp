@@ -53,6 +53,16 @@ platform::Handle gOwnerWatch = platform::kNone;
 // Changes with every change of owner: refusals are reported again.
 std::uint32_t gEpoch = 1;
 
+// How long a call waits, at most, for an owner that is not inside a call to
+// end, before it refuses: a host's own join of a thread (Python's
+// Thread.join, for one) may return while the system's thread is still
+// ending. Once per calling thread and owner.
+constexpr std::uint32_t kEndingOwnerWaitMs = 500;
+constexpr std::uint32_t kEndingOwnerPollMs = 2;
+
+// The epoch in which the calling thread last waited for the owner's end.
+thread_local std::uint32_t tWaitedEpoch = 0;
+
 // The calling thread's number, asked of the system once per thread. Each
 // thread starts with its own zero here, whatever storage an ended thread
 // had, so a new thread never inherits an ended one's number.
@@ -135,11 +145,12 @@ bool WindowHeld() {
 }
 
 // Refuses a call of another thread than the owner, with one line per export
-// and calling thread: "called on thread N<relation>thread M<rest>".
+// and calling thread: "called on thread N<relation>thread M<rest>". Every
+// refusal counts, and is the calling thread's last, line or not.
 void Report(bool first, const ExportGate& gate, std::uint64_t caller, std::uint64_t owner, const char* relation,
             const char* rest) {
-  if (!first) return;
-  Refuse(gate.name, "called on thread %llu%sthread %llu%s", static_cast<unsigned long long>(caller), relation,
+  const auto report = first ? &Refuse : &RefuseSilently;
+  report(gate.name, "called on thread %llu%sthread %llu%s", static_cast<unsigned long long>(caller), relation,
          static_cast<unsigned long long>(owner), rest);
 }
 
@@ -155,31 +166,47 @@ std::uint64_t CallingThreadNumber() { return ThisThread(); }
 // an engine with no owner, or with one that has ended, is taken over. With
 // `claim` (InitCorvaneEngine) a live owner also gives the engine up when it
 // is not inside a call and has no window open.
+//
+// An owner that is not inside a call may be ending: a host that has joined
+// it (by its own means, which may return before the system's thread has
+// gone) and goes on must not be refused. Such a call waits for the owner's
+// end, at most kEndingOwnerWaitMs once per calling thread and owner, and
+// takes the engine over if it ends.
 bool Enter(ExportGate& gate, OwnerCall& call, bool claim) {
   const std::uint64_t self = ThisThread();
   if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
   std::uint64_t owner = kNoOwner;
   bool first = false;
-  {
-    Locked hold;
-    owner = gOwner.load();
-    if (owner == self && EnterAsOwner(self, call.entered_)) return true;
-    if (owner == kNoOwner || OwnerHasEnded()) {
-      call.endedOwner_ = owner;
-      BecomeOwner(self);
-      return EnterAsOwner(self, call.entered_);
-    }
-    if (claim) {
-      // The old owner's calls from here on wait for the lock or are refused;
-      // it keeps the engine if it is inside a call or has its window open.
-      gOwner.store(self);
-      if (gOwnerCalls.load() == 0 && !WindowHeld()) {
+  for (std::uint32_t waited = 0;; waited += kEndingOwnerPollMs) {
+    {
+      Locked hold;
+      owner = gOwner.load();
+      if (owner == self && EnterAsOwner(self, call.entered_)) return true;
+      if (owner == kNoOwner || OwnerHasEnded()) {
+        call.endedOwner_ = owner;
         BecomeOwner(self);
         return EnterAsOwner(self, call.entered_);
       }
-      gOwner.store(owner);
+      if (claim) {
+        // The old owner's calls from here on wait for the lock or are
+        // refused; it keeps the engine if it is inside a call or has its
+        // window open.
+        gOwner.store(self);
+        if (gOwnerCalls.load() == 0 && !WindowHeld()) {
+          BecomeOwner(self);
+          return EnterAsOwner(self, call.entered_);
+        }
+        gOwner.store(owner);
+      }
+      const bool mayWait =
+          (waited == 0 ? tWaitedEpoch != gEpoch : waited < kEndingOwnerWaitMs) && gOwnerCalls.load() == 0;
+      if (waited == 0) tWaitedEpoch = gEpoch;
+      if (!mayWait) {
+        first = FirstReport(gate, self);
+        break;
+      }
     }
-    first = FirstReport(gate, self);
+    PlatformInUse().Sleep(kEndingOwnerPollMs);
   }
   if (claim) {
     Report(first, gate, self, owner, " while ",

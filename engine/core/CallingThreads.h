@@ -10,7 +10,9 @@
 // Threads are known by the system's thread numbers. An owner that has ended
 // owns nothing: the next thread to call the engine takes it over, and its
 // call goes on (the caller of EnterCall or ClaimEngine is told, to deal with
-// what the ended thread left behind).
+// what the ended thread left behind). A call that finds the owner outside
+// any call first waits a moment for it to end (once per calling thread and
+// owner): a host's join may return before the system's thread has gone.
 #pragma once
 
 #include <atomic>

@@ -23,14 +23,16 @@ namespace {
 thread_local std::uint32_t refusalCount = 0;
 thread_local char lastRefusal[640] = "";
 
-// One line on standard error: "<export>: <kind><text>"; the line without
-// its break is kept in `kept` when given.
+// One line on standard error, unless `write` is false: "<export>:
+// <kind><text>"; the line without its break is kept in `kept` when given.
 void WriteLine(const char* exportName, const char* kind, const char* format, va_list args, char* kept = nullptr,
-               std::size_t keptSize = 0) {
+               std::size_t keptSize = 0, bool write = true) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
-  std::fprintf(stderr, "%s: %s%s\n", exportName, kind, text);
-  std::fflush(stderr);
+  if (write) {
+    std::fprintf(stderr, "%s: %s%s\n", exportName, kind, text);
+    std::fflush(stderr);
+  }
   if (kept != nullptr) std::snprintf(kept, keptSize, "%s: %s%s", exportName, kind, text);
 }
 
@@ -40,6 +42,14 @@ void Refuse(const char* exportName, const char* format, ...) {
   va_list args;
   va_start(args, format);
   WriteLine(exportName, "refused: ", format, args, lastRefusal, sizeof lastRefusal);
+  va_end(args);
+  ++refusalCount;
+}
+
+void RefuseSilently(const char* exportName, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLine(exportName, "refused: ", format, args, lastRefusal, sizeof lastRefusal, false);
   va_end(args);
   ++refusalCount;
 }
@@ -69,6 +79,19 @@ void EndProcess(const char* exportName, const char* format, ...) {
 #else
   std::abort();
 #endif
+}
+
+std::string ShortenedForLine(const char* text) {
+  const std::string whole(text);
+  if (whole.size() <= kQuotedTextMost) return whole;
+  constexpr std::size_t kHead = (kQuotedTextMost - 3) * 2 / 3;
+  constexpr std::size_t kTail = kQuotedTextMost - 3 - kHead;
+  const auto continues = [&whole](std::size_t at) { return (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80; };
+  std::size_t headEnd = kHead;
+  while (headEnd > 0 && continues(headEnd)) --headEnd;
+  std::size_t tailStart = whole.size() - kTail;
+  while (tailStart < whole.size() && continues(tailStart)) ++tailStart;
+  return whole.substr(0, headEnd) + "..." + whole.substr(tailStart);
 }
 
 void NoteIfNotStarted(const char* exportName, const char* consequence) {

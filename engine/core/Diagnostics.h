@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace corvane {
 
@@ -15,7 +17,11 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // line as the calling thread's last refusal.
 void Refuse(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The refusals written on the calling thread so far, and the last one's line
+// As Refuse, for a refusal whose line has been written before: counted and
+// kept as the calling thread's last, not written again.
+void RefuseSilently(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The refusals made on the calling thread so far, and the last one's line
 // without its line break ("" before the first).
 std::uint32_t RefusalCount();
 const char* LastRefusal();
@@ -36,6 +42,13 @@ void Misuse(const char* exportName, const char* format, ...) __attribute__((form
 // InitCorvaneEngine first". Later calls, and every call after the first
 // InitCorvaneEngine (successful or not), say nothing.
 void NoteIfNotStarted(const char* exportName, const char* consequence);
+
+// A caller's text (a path) as a line quotes it: as it is up to
+// kQuotedTextMost bytes; a longer one keeps its beginning and its end with
+// "..." between, cut between characters (UTF-8), so that the line's reason
+// after it is never cut off.
+constexpr std::size_t kQuotedTextMost = 200;
+std::string ShortenedForLine(const char* text);
 
 inline bool AllFinite(float a) { return std::isfinite(a); }
 template <typename... Rest>

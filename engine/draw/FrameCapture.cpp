@@ -10,6 +10,7 @@
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
 #include "draw/PngFile.h"
+#include "platform/FileReplacement.h"
 
 namespace corvane::draw {
 
@@ -123,8 +124,10 @@ std::int32_t SaveFrame(const char* path) {
   }
   if (!ReadBackBuffer("cvSaveFrame", size, pixels.data())) return 0;
   std::string problem;
-  if (!WritePngFile(path, pixels.data(), size.width, size.height, problem)) {
-    Refuse("cvSaveFrame", "cannot write \"%s\": %s", path, problem.c_str());
+  platform::FileReplacement file;
+  if (!file.Open(path, problem) || !WritePng(file.Stream(), pixels.data(), size.width, size.height, problem) ||
+      !file.Commit(problem)) {
+    Refuse("cvSaveFrame", "cannot write \"%s\": %s", ShortenedForLine(path).c_str(), problem.c_str());
     return 0;
   }
   return 1;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace corvane::draw {
 
-// True when the whole file was written; otherwise false with `problem` set
-// to what went wrong (the file may be left incomplete).
-bool WritePngFile(const char* path, const std::uint8_t* rgb, int width, int height, std::string& problem);
+// Writes the image to `file`, open for writing (the caller closes it). True
+// when all of it went to the stream; otherwise false with `problem` set to
+// what went wrong.
+bool WritePng(std::FILE* file, const std::uint8_t* rgb, int width, int height, std::string& problem);
 
 }  // namespace corvane::draw

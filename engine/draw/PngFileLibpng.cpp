@@ -21,24 +21,17 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool WritePngFile(const char* path, const std::uint8_t* rgb, int width, int height, std::string& problem) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    problem = std::strerror(errno);
-    return false;
-  }
+bool WritePng(std::FILE* file, const std::uint8_t* rgb, int width, int height, std::string& problem) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, &OnPngError, &OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     problem = "libpng could not start (out of memory)";
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     return false;
   }
   // Nothing with a destructor lives between here and the jump back.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     return false;
   }
   png_init_io(png, file);
@@ -51,11 +44,8 @@ bool WritePngFile(const char* path, const std::uint8_t* rgb, int width, int heig
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const int flushError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) {
-    problem = std::strerror(flushed ? errno : flushError);
+  if (std::fflush(file) != 0 || std::ferror(file)) {
+    problem = std::strerror(errno);
     return false;
   }
   return true;

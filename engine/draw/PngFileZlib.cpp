@@ -29,7 +29,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
 
 }  // namespace
 
-bool WritePngFile(const char* path, const std::uint8_t* rgb, int width, int height, std::string& problem) {
+bool WritePng(std::FILE* out, const std::uint8_t* rgb, int width, int height, std::string& problem) {
   const std::size_t stride = static_cast<std::size_t>(width) * 3u;
   std::vector<std::uint8_t> raw;
   raw.reserve((stride + 1) * static_cast<std::size_t>(height));
@@ -56,16 +56,8 @@ bool WritePngFile(const char* path, const std::uint8_t* rgb, int width, int heig
   PutChunk(file, "IDAT", packed.data(), packedSize);
   PutChunk(file, "IEND", nullptr, 0);
 
-  std::FILE* out = std::fopen(path, "wb");
-  if (out == nullptr) {
+  if (std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fflush(out) != 0) {
     problem = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size() && std::fflush(out) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) {
-    problem = std::strerror(written ? errno : writeError);
     return false;
   }
   return true;

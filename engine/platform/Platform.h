@@ -235,6 +235,8 @@ class Platform {
   // child looking at its parent's threads).
   virtual bool HasThreadEnded(Handle watch) = 0;
   virtual void CloseThreadWatch(Handle watch) = 0;
+  // The calling thread does nothing for about this many milliseconds.
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
 };
 
 // Makes the SDL2 backend.

@@ -64,6 +64,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -154,11 +155,13 @@ struct WindowRecord {
 
 class SdlPlatform final : public Platform {
  public:
-  SdlPlatform() = default;
+  SdlPlatform() { livePlatform_.store(this); }
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   ~SdlPlatform() override {
+    SdlPlatform* self = this;
+    livePlatform_.compare_exchange_strong(self, nullptr);
     if (DisplayGone()) {
       return;  // nothing of the lost server's may be touched, not even to free it
     }
@@ -501,6 +504,7 @@ class SdlPlatform final : public Platform {
     }
     X11ErrorTrap trap(record->sdlWindow);
     const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    CallAtSystemThreadEnd(&ReleaseGlOfEndingThread, nullptr);
     char refusal[96] = "";
     if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
@@ -663,6 +667,7 @@ class SdlPlatform final : public Platform {
   Handle WatchCurrentThread() override { return WatchCurrentSystemThread(); }
   bool HasThreadEnded(Handle watch) override { return HasSystemThreadEnded(watch); }
   void CloseThreadWatch(Handle watch) override { CloseSystemThreadWatch(watch); }
+  void Sleep(std::uint32_t milliseconds) override { SleepSystemThread(milliseconds); }
 
  private:
   static Uint32 BoxIconFlags(std::uint32_t type) {
@@ -881,6 +886,19 @@ class SdlPlatform final : public Platform {
     nextAtom_ = nextAtom_ == 0xFFFF ? kFirstClassAtom : static_cast<std::uint16_t>(nextAtom_ + 1);
     return atom;
   }
+
+  // A context current on a thread that has ended stays current there for
+  // good: GL and EGL put off destroying a context (and its driver's threads)
+  // until no thread has it current, so the new owner could not free what an
+  // ended one left. The thread that made it current lets it go as it ends
+  // (if the backend still lives: a destroyed one has deleted its contexts).
+  static void ReleaseGlOfEndingThread(void*) {
+    SdlPlatform* platform = livePlatform_.load();
+    if (platform != nullptr && !platform->DisplayGone() && SDL_GL_GetCurrentContext() != nullptr) {
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+  }
+  static inline std::atomic<SdlPlatform*> livePlatform_{nullptr};
 
   // True once the X server of SDL's video is gone. The first time it is
   // asked after the loss, the GL context current on the thread is released

@@ -260,6 +260,7 @@ class Win32Platform final : public Platform {
   Handle WatchCurrentThread() override { return WatchCurrentSystemThread(); }
   bool HasThreadEnded(Handle watch) override { return HasSystemThreadEnded(watch); }
   void CloseThreadWatch(Handle watch) override { CloseSystemThreadWatch(watch); }
+  void Sleep(std::uint32_t milliseconds) override { SleepSystemThread(milliseconds); }
 
  private:
   MSG Rebuilt(const Message& message) const {

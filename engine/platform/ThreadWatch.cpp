@@ -4,6 +4,7 @@
 #include "platform/WindowsHeader.h"
 #else
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,8 @@ bool HasSystemThreadEnded(Handle watch) {
 
 void CloseSystemThreadWatch(Handle watch) { CloseHandle(reinterpret_cast<HANDLE>(watch)); }
 
+void SleepSystemThread(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 #else
 
 namespace {
@@ -41,13 +44,18 @@ struct WatchedThread {
   std::atomic<bool> ended{false};
 };
 
-// Marks the thread's record as ended when the thread ends. The C++ runtime
-// runs this before pthread_join sees the thread's end, so a thread that has
+// Marks the thread's record as ended when the thread ends, after the
+// thread's own last action (CallAtSystemThreadEnd). The C++ runtime runs
+// this before pthread_join sees the thread's end, so a thread that has
 // joined the watched one always finds it ended (the kernel alone still lets
 // an exiting thread be signalled for a moment after the join returns).
 struct EndOfThread {
   std::shared_ptr<WatchedThread> record;
+  void (*lastAction)(void*) = nullptr;
+  void* lastActionContext = nullptr;
+  pid_t lastActionProcess = 0;  // a forked child's copy of the thread runs none
   ~EndOfThread() {
+    if (lastAction != nullptr && lastActionProcess == getpid()) lastAction(lastActionContext);
     if (record) record->ended.store(true);
   }
 };
@@ -75,6 +83,18 @@ bool HasSystemThreadEnded(Handle watch) {
 }
 
 void CloseSystemThreadWatch(Handle watch) { delete reinterpret_cast<Watch*>(watch); }
+
+void SleepSystemThread(std::uint32_t milliseconds) {
+  timespec wait{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+void CallAtSystemThreadEnd(void (*action)(void*), void* context) {
+  tEndOfThread.lastAction = action;
+  tEndOfThread.lastActionContext = context;
+  tEndOfThread.lastActionProcess = getpid();
+}
 
 #endif
 

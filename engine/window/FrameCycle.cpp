@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,43 @@ void CheckView(const char* exportName, const Camera& before) {
   }
 }
 
+// Scales v by a power of two so that its largest component lies in
+// [0.5, 1): the direction stays exactly as it was.
+void ScaleToUnitOrder(double v[3]) {
+  const double largest = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
+  if (largest == 0.0) return;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (int i = 0; i < 3; ++i) v[i] = std::ldexp(v[i], -exponent);
+}
+
+// An eye farther out than this along any axis sees what an eye this far
+// sees: nothing of the world, which lies within +-1e6 of the origin (the
+// view reaches 100 units), so the view's translation stays finite.
+constexpr double kFarthestEye = 1e30;
+
+// Multiplies the view into the model-view matrix: gluLookAt's matrix,
+// which it works out in single precision. A direction or an up vector
+// whose squared length under- or overflows a float (an up vector of
+// (0, 0, 1e-30) or (1e38, 1e38, 1e38), an eye 1e20 from the point looked
+// at) would give a matrix of zeros or NaN, which draws nothing and places
+// the next frame's light through it. Both vectors are scaled by a power of
+// two first, which changes no bit of the matrix, and the eye is applied
+// after the turn, as gluLookAt does.
+void LoadView(const View& view) {
+  double direction[3];
+  double up[3] = {view.up[0], view.up[1], view.up[2]};
+  double eye[3];
+  for (int i = 0; i < 3; ++i) {
+    direction[i] = view.center[i] - view.eye[i];
+    eye[i] = std::clamp(view.eye[i], -kFarthestEye, kFarthestEye);
+  }
+  ScaleToUnitOrder(direction);
+  ScaleToUnitOrder(up);
+  gluLookAt(0.0, 0.0, 0.0, direction[0], direction[1], direction[2], up[0], up[1], up[2]);
+  glTranslated(-eye[0], -eye[1], -eye[2]);
+}
+
 void ToggleFullscreen() {
   EngineState& state = Engine();
   state.window.keyDown[VK_F1] = 0;
@@ -166,9 +204,7 @@ std::int32_t BeginScene() {
   glEnable(GL_LIGHTING);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const View view = ViewOf(state.frame.camera);
-  gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.center[0], view.center[1], view.center[2], view.up[0],
-            view.up[1], view.up[2]);
+  LoadView(ViewOf(state.frame.camera));
   state.frame.frameOpen = state.window.renderContext != kNone;
   return 1;
 }

@@ -120,7 +120,7 @@ def get_frame_height() -> int:
 def read_frame() -> Optional[bytes]:
     """The frame being drawn as RGB bytes, rows top to bottom (get_frame_width() x get_frame_height() x 3); None when refused (outside a frame). (cvReadFrame)"""
 def save_frame(path: StrPath) -> int:
-    """cvSaveFrame: Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written."""
+    """cvSaveFrame: Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written."""
 def set_camera_up(x: float, y: float, z: float) -> int:
     """cvSetCameraUp: Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero)."""
 def get_refusal_count() -> int:
@@ -195,7 +195,7 @@ def cvGetFrameHeight() -> int:
 def cvReadFrame(pixels: Any, capacity: int) -> int:
     """33. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused."""
 def cvSaveFrame(path: StrPath) -> int:
-    """34. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written."""
+    """34. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written."""
 def cvSetCameraUp(x: float, y: float, z: float) -> int:
     """35. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero)."""
 def cvGetRefusalCount() -> int:

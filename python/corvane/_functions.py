@@ -1,8 +1,9 @@
 """Made by scripts/generate-bindings.py from include/CorvaneEngine.toml; edit that file, not this one.
 
 FUNCTIONS: each (ordinal, extension, C name, Python name, result type,
-((argument type, argument name), ...), contract, what the Python name
-returns and says); CONSTANTS: (C name, Python name, value, doc); RECORD:
+((argument type, argument name[, elements a buffer takes: N or
+'capacity']), ...), contract, what the Python name returns and says);
+CONSTANTS: (C name, Python name, value, doc); RECORD:
 (C name, Python name, doc, ((type, count, name, doc), ...))."""
 
 FUNCTIONS = (
@@ -111,11 +112,11 @@ FUNCTIONS = (
      'Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.',
      'int | None', 'The shape code (SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE) of the object in slot index; None for an empty slot or when refused.'),
     (27, True, 'cvGetObjPose', 'get_obj_pose', 'int32',
-     (('int32', 'index'), ('float*', 'out7')),
+     (('int32', 'index'), ('float*', 'out7', 7)),
      "Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion); 1, or 0 when refused (index, empty slot, null).",
      'Pose | None', "The object's Pose: position (x, y, z) and orientation, a unit quaternion (w, x, y, z); None for an empty slot or when refused."),
     (28, True, 'cvGetObjVelocity', 'get_obj_velocity', 'int32',
-     (('int32', 'index'), ('float*', 'out6')),
+     (('int32', 'index'), ('float*', 'out6', 6)),
      "Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when refused (index, empty slot, null).",
      'Velocity | None', "The object's Velocity: linear (vx, vy, vz) and angular (wx, wy, wz, radians per unit of time); None for an empty slot or when refused."),
     (29, True, 'cvIsObjAsleep', 'is_obj_asleep', 'int32',
@@ -123,7 +124,7 @@ FUNCTIONS = (
      'Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused.',
      'bool | None', 'True when the object in slot index is asleep (resting, not stepped), False when awake; None for an empty slot or when refused.'),
     (30, True, 'cvGetAllPoses', 'get_all_poses', 'int32',
-     (('record*', 'records'), ('int32', 'capacity')),
+     (('record*', 'records', 'capacity'), ('int32', 'capacity')),
      'Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number written, or -1 when refused (null, capacity below cvGetObjCount).',
      'list[ObjRecord] | None', 'One ObjRecord per object, by slot; None when refused.'),
     (31, True, 'cvGetFrameWidth', 'get_frame_width', 'int32',
@@ -135,13 +136,13 @@ FUNCTIONS = (
      "Extension. The frame's height in pixels (480 in the engine's window); 0 without a window.",
      'int', "Extension. The frame's height in pixels (480 in the engine's window); 0 without a window."),
     (33, True, 'cvReadFrame', 'read_frame', 'int32',
-     (('uint8*', 'pixels'), ('int32', 'capacity')),
+     (('uint8*', 'pixels', 'capacity'), ('int32', 'capacity')),
      'Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x height x 3); the bytes written, or 0 when refused.',
      'bytes | None', 'The frame being drawn as RGB bytes, rows top to bottom (get_frame_width() x get_frame_height() x 3); None when refused (outside a frame).'),
     (34, True, 'cvSaveFrame', 'save_frame', 'int32',
      (('string', 'path'),),
-     "Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written.",
-     'int', "Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding); 1, or 0 when refused or not written."),
+     "Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written.",
+     'int', "Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written."),
     (35, True, 'cvSetCameraUp', 'set_camera_up', 'int32',
      (('float', 'x'), ('float', 'y'), ('float', 'z')),
      "Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero).",
@@ -151,7 +152,7 @@ FUNCTIONS = (
      'Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1).',
      'int', 'Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1).'),
     (37, True, 'cvGetLastRefusal', 'get_last_refusal', 'int32',
-     (('char*', 'text'), ('int32', 'capacity')),
+     (('char*', 'text', 'capacity'), ('int32', 'capacity')),
      'Extension. Copies the calling thread\'s last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).',
      'str', 'The calling thread\'s last refusal line (no line break; "" before any).'),
 )

@@ -125,14 +125,57 @@ def _call(function, c_function, arguments, values):
 
 # ---- The C names ------------------------------------------------------------------
 
+def _plural(count, element):
+    return f"{count} {element}" + ("" if count == 1 else "s")
+
+
+def _buffer_bytes(function, name, value, element):
+    """The bytes a caller's buffer holds, or None when ctypes is left to
+    refuse it (not a ctypes object). A bare pointer has no size that could
+    be compared: it is refused."""
+    if isinstance(value, ctypes._Pointer):
+        raise TypeError(f"{function}() argument '{name}': a pointer carries no size; pass a ctypes array "
+                        f"of {element.__name__} (or the object itself)")
+    if isinstance(value, (ctypes.Array, ctypes.Structure, ctypes.Union, ctypes._SimpleCData)):
+        return ctypes.sizeof(value)
+    held = getattr(value, "_obj", None)  # ctypes.byref(x): x's size
+    if type(value).__name__ == "CArgObject" and held is not None:
+        return ctypes.sizeof(held)
+    return None
+
+
+def _check_buffer_sizes(export, values):
+    """Refuses, before the call, a buffer smaller than what the engine may
+    write into it: ValueError naming the function and the argument."""
+    positions = {name: i for i, (name, _) in enumerate(export.arguments)}
+    for name, elements in export.buffer_sizes:
+        position = positions[name]
+        value = values[position]
+        if value is None:
+            continue  # null: the engine refuses it
+        element = export.arguments[position][1]._type_
+        held = _buffer_bytes(export.name, name, value, element)
+        if held is None:
+            continue
+        count = max(values[positions["capacity"]], 0) if elements == "capacity" else elements
+        needed = count * ctypes.sizeof(element)
+        if held < needed:
+            said = f"capacity {count}" if elements == "capacity" else "the call"
+            raise ValueError(f"{export.name}() argument '{name}': the buffer holds {held} bytes, but {said} "
+                             f"lets the engine write {_plural(count, element.__name__)} ({needed} bytes)")
+
+
 def c_name_function(c_function, export):
     """The C function under its C name: the C arguments (buffers included),
     checked as above, and the raw int32 result. argtypes and restype are
-    those of the ctypes function."""
+    those of the ctypes function. A buffer smaller than what the call may
+    write into it is refused (ValueError) before the call."""
     signature, bind = _binder(export.name, export.arguments)
 
     def call(*args, **kwargs):
-        return _call(export.name, c_function, export.arguments, bind(args, kwargs))
+        values = bind(args, kwargs)
+        _check_buffer_sizes(export, values)
+        return _call(export.name, c_function, export.arguments, values)
 
     call.__name__ = call.__qualname__ = export.name
     call.__signature__ = signature

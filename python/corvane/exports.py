@@ -59,6 +59,9 @@ class Export(NamedTuple):
     result: type = RESULT               # the ctypes type of the result
     python_returns: str = "int"         # what the Python name returns ...
     python_doc: str = ""                # ... and says of it
+    # {buffer argument name: the elements the engine may write there, a
+    # number or "capacity" (as many as that argument says)}
+    buffer_sizes: Tuple[Tuple[str, object], ...] = ()
 
     @property
     def python_arguments(self):
@@ -68,8 +71,9 @@ class Export(NamedTuple):
                      if ctype not in _BUFFERS and name != "capacity")
 
 
-EXPORTS = tuple(Export(ordinal, name, python_name, tuple((argument, _TYPES[kind]) for kind, argument in arguments),
-                       doc, extension, _RESULTS[result], python_returns, python_doc)
+EXPORTS = tuple(Export(ordinal, name, python_name, tuple((a[1], _TYPES[a[0]]) for a in arguments),
+                       doc, extension, _RESULTS[result], python_returns, python_doc,
+                       tuple((a[1], a[2]) for a in arguments if len(a) == 3))
                 for ordinal, extension, name, python_name, result, arguments, doc, python_returns, python_doc
                 in FUNCTIONS)
 ORIGINAL_EXPORTS = tuple(export for export in EXPORTS if not export.extension)

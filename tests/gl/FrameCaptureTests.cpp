@@ -5,9 +5,17 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CorvaneEngine.h"
@@ -129,6 +137,188 @@ TEST_F(FrameCapture, OutsideAFrameOrWithoutRoomNothingIsWritten) {
   // The next frame can be read again.
   DrawEngineFrame();
   EXPECT_EQ(cvReadFrame(buffer.data(), kBytes), kBytes);
+}
+
+// What cvSaveFrame may write over: a new name or a regular file, which it
+// replaces whole (the file takes the name in one step, with the replaced
+// file's permissions); anything else is refused without writing through it
+// or waiting on it. Nothing is left beside the file either way.
+class SavedFrames : public FrameCapture {
+ protected:
+  void SetUp() override {
+    FrameCapture::SetUp();
+    std::string pattern = ::testing::TempDir() + "corvane_saved_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern + "/";
+  }
+  void TearDown() override {
+    for (const std::string& name : Listing()) std::remove((folder_ + name).c_str());
+    rmdir(folder_.c_str());
+    FrameCapture::TearDown();
+  }
+  std::string In(const std::string& name) const { return folder_ + name; }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder_.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string Contents(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char chunk[4096];
+      std::size_t got = 0;
+      while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+      std::fclose(file);
+    }
+    return text;
+  }
+  static void Put(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  static bool IsWholePng(const std::string& data) {
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    static const std::string kEnd("IEND\xae\x42\x60\x82", 8);
+    return data.size() > 16 && data.compare(0, 8, kSignature) == 0 &&
+           data.compare(data.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+  }
+
+ private:
+  std::string folder_;
+};
+
+struct SaveTarget {
+  const char* what;
+  std::function<void(const std::string& path)> make;  // what is at the name before
+  std::vector<std::string> after;                     // the folder's names after the call
+  const char* reason;                                 // the refusal's reason, or null: written
+};
+
+TEST_F(SavedFrames, OnlyANewNameOrARegularFileIsWrittenAndItIsReplacedWhole) {
+  const std::string kText = "a text file\n";
+  const std::vector<SaveTarget> cases = {
+      {"a new name", [](const std::string&) {}, {"frame.png"}, nullptr},
+      {"an existing file", [&](const std::string& path) { Put(path, kText); }, {"frame.png"}, nullptr},
+      {"a link to a text file",
+       [&](const std::string& path) {
+         Put(In("text.txt"), kText);
+         ASSERT_EQ(symlink("text.txt", path.c_str()), 0);
+       },
+       {"frame.png", "text.txt"},
+       "it is a symbolic link, not a regular file"},
+      {"a link to nothing",
+       [](const std::string& path) { ASSERT_EQ(symlink("nowhere.png", path.c_str()), 0); },
+       {"frame.png"},
+       "it is a symbolic link, not a regular file"},
+      {"a FIFO (no reader)",
+       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       {"frame.png"},
+       "it is a FIFO, not a regular file"},
+      {"a folder",
+       [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); },
+       {"frame.png"},
+       "it is a folder, not a regular file"},
+  };
+  for (const SaveTarget& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = In("frame.png");
+    c.make(path);
+    if (::testing::Test::HasFatalFailure()) return;
+    struct stat before = {};
+    const bool existed = lstat(path.c_str(), &before) == 0;
+    // A regular file's permissions go on with its name.
+    if (existed && S_ISREG(before.st_mode)) {
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    DrawEngineFrame();
+    int result = -5;
+    const std::string err = StderrOf([&] { result = cvSaveFrame(path.c_str()); });
+    EXPECT_EQ(Listing(), c.after) << "nothing left beside the file";
+    struct stat after = {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(result, 1) << err;
+      EXPECT_EQ(err, "");
+      EXPECT_TRUE(S_ISREG(after.st_mode));
+      EXPECT_TRUE(IsWholePng(Contents(path)));
+      if (existed) {
+        EXPECT_EQ(after.st_mode & 0777, 0640u);
+      }
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(err, "cvSaveFrame: refused: cannot write \"" + path + "\": " + c.reason + "\n");
+      EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "left as it was";
+      if (std::string(c.what) == "a link to a text file") {
+        EXPECT_EQ(Contents(In("text.txt")), kText);
+      }
+    }
+    for (const std::string& name : Listing()) {
+      const std::string full = In(name);
+      if (rmdir(full.c_str()) != 0) std::remove(full.c_str());
+    }
+  }
+}
+
+// A device, and a path longer than the system takes: refused, each with
+// its reason; the long path is quoted shortened, the reason whole.
+TEST_F(SavedFrames, ADeviceOrAPathTooLongIsRefusedWithItsReason) {
+  const std::string tooLong = In(std::string(5000, 'n') + ".png");
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {{"/dev/null", "it is a device, not a regular file"},
+                                   {tooLong, "File name too long"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    DrawEngineFrame();
+    int result = -5;
+    const std::string err = StderrOf([&] { result = cvSaveFrame(c.path.c_str()); });
+    EXPECT_EQ(result, 0);
+    const std::string ending = std::string("\": ") + c.reason + "\n";
+    if (err.size() <= ending.size()) {
+      ADD_FAILURE() << "no line: " << err;
+      continue;
+    }
+    EXPECT_EQ(err.compare(err.size() - ending.size(), ending.size(), ending), 0) << err;
+    EXPECT_LT(err.size(), 300u) << err;
+    EXPECT_EQ(err.rfind("cvSaveFrame: refused: cannot write \"" + c.path.substr(0, 40), 0), 0u) << err;
+    char kept[640] = "";
+    cvGetLastRefusal(kept, sizeof kept);
+    EXPECT_EQ(std::string(kept) + "\n", err);
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
+}
+
+// A reader of the file while frames are saved over it always finds a whole
+// PNG file, the old one or the new.
+TEST_F(SavedFrames, AReaderNeverSeesAFileBeingWritten) {
+  const std::string path = In("frame.png");
+  DrawEngineFrame();
+  ASSERT_EQ(cvSaveFrame(path.c_str()), 1);
+  std::atomic<bool> saving{true};
+  std::atomic<int> reads{0};
+  std::atomic<int> partial{0};
+  std::thread reader([&] {
+    while (saving.load()) {
+      if (!IsWholePng(Contents(path))) partial.fetch_add(1);
+      reads.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(cvSaveFrame(path.c_str()), 1);
+  saving.store(false);
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
 }
 
 // A camera level with the ground, looking along -y: with the default up

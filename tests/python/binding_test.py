@@ -211,6 +211,52 @@ class PythonErrors(unittest.TestCase):
                 self.assertNotIsInstance(raised.exception, ctypes.ArgumentError)
                 self.assertIn(message, str(raised.exception))
 
+    def test_c_name_buffers_smaller_than_what_the_call_writes_are_refused_before_the_call(self):
+        engine = corvane.Engine(LIBRARY)
+        c_float, c_uint8 = ctypes.c_float, ctypes.c_uint8
+        record = corvane.CvObjRecord
+        short = [
+            ("one float for seven", lambda: engine.cvGetObjPose(0, (c_float * 1)()),
+             "cvGetObjPose() argument 'out7': the buffer holds 4 bytes, but the call lets the engine write "
+             "7 c_floats (28 bytes)"),
+            ("six floats for seven, by keyword", lambda: engine.cvGetObjPose(index=0, out7=(c_float * 6)()),
+             "cvGetObjPose() argument 'out7': the buffer holds 24 bytes"),
+            ("a float by reference", lambda: engine.cvGetObjVelocity(0, ctypes.byref(c_float())),
+             "cvGetObjVelocity() argument 'out6': the buffer holds 4 bytes, but the call lets the engine write "
+             "6 c_floats (24 bytes)"),
+            ("one record for two", lambda: engine.cvGetAllPoses((record * 1)(), 2),
+             "cvGetAllPoses() argument 'records': the buffer holds 64 bytes, but capacity 2 lets the engine write "
+             "2 CvObjRecords (128 bytes)"),
+            ("a record itself for two", lambda: engine.cvGetAllPoses(record(), 2),
+             "cvGetAllPoses() argument 'records': the buffer holds 64 bytes"),
+            ("a frame one byte short", lambda: engine.cvReadFrame((c_uint8 * 10)(), 11),
+             "cvReadFrame() argument 'pixels': the buffer holds 10 bytes, but capacity 11 lets the engine write "
+             "11 c_ubytes (11 bytes)"),
+            ("text one byte short", lambda: engine.cvGetLastRefusal(ctypes.create_string_buffer(4), 5),
+             "cvGetLastRefusal() argument 'text': the buffer holds 4 bytes, but capacity 5"),
+        ]
+        for what, call, message in short:
+            with self.subTest(what):
+                with self.assertRaises(ValueError) as raised:
+                    call()
+                self.assertIn(message, str(raised.exception))
+        with self.assertRaises(TypeError) as raised:
+            engine.cvGetObjPose(0, ctypes.cast((c_float * 7)(), ctypes.POINTER(c_float)))
+        self.assertIn("cvGetObjPose() argument 'out7': a pointer carries no size", str(raised.exception))
+        # Room enough, null, and a capacity that asks for nothing, go to the engine.
+        enough = [
+            lambda: engine.cvGetObjPose(0, (c_float * 7)()),
+            lambda: engine.cvGetObjPose(0, (c_float * 8)()),
+            lambda: engine.cvGetObjPose(0, None),
+            lambda: engine.cvGetAllPoses((record * 2)(), 2),
+            lambda: engine.cvGetAllPoses((record * 1)(), 0),
+            lambda: engine.cvGetAllPoses((record * 1)(), -3),
+            lambda: engine.cvGetLastRefusal(ctypes.create_string_buffer(5), 5),
+            lambda: engine.cvGetLastRefusal(None, 0),
+        ]
+        for call in enough:
+            self.assertIsInstance(call(), int)
+
     def test_refusals_raise_with_the_engines_line_when_asked(self):
         out, err, results, code = run_child("refusals", headless_environment(CORVANE_LIBRARY=LIBRARY))
         self.assertEqual(code, 0, err)

@@ -244,5 +244,6 @@ std::uint64_t ScriptedPlatform::CurrentThreadId() {
 Handle ScriptedPlatform::WatchCurrentThread() { return WatchCurrentSystemThread(); }
 bool ScriptedPlatform::HasThreadEnded(Handle watch) { return HasSystemThreadEnded(watch); }
 void ScriptedPlatform::CloseThreadWatch(Handle watch) { CloseSystemThreadWatch(watch); }
+void ScriptedPlatform::Sleep(std::uint32_t milliseconds) { SleepSystemThread(milliseconds); }
 
 }  // namespace corvane::testing

@@ -99,6 +99,7 @@ class ScriptedPlatform : public platform::Platform {
   platform::Handle WatchCurrentThread() override;
   bool HasThreadEnded(platform::Handle watch) override;
   void CloseThreadWatch(platform::Handle watch) override;
+  void Sleep(std::uint32_t milliseconds) override;
 
   // The last pixel-format request and display mode seen.
   platform::PixelFormatRequest lastPixelFormat;

@@ -332,5 +332,90 @@ TEST_F(CallingThreads, ManyThreadsCallingAtOnceGetOneLineEachPerExport) {
   StdoutOf([] { cvShutdown(); });
 }
 
+// A host's join of a thread may return before the system's thread has gone
+// (Python's Thread.join returns once the thread's interpreter state is
+// released): the owner is then out of every call, on its way out, its
+// window still open. The next thread's first call, whichever it is, takes
+// the engine over as it would after the system's own join.
+TEST_F(CallingThreads, AThreadThatComesAfterTheHostsJoinIsNeverRefused) {
+  struct FirstCall {
+    const char* name;
+    std::function<int()> call;
+    int refused;
+  };
+  const std::vector<FirstCall> cases = {
+      {"InitCorvaneEngine", [] { return InitCorvaneEngine(); }, 0},
+      {"cvGetObjCount", [] { return cvGetObjCount(); }, -1},
+      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
+  };
+  for (const FirstCall& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> joined;
+    pid_t ending = 0;
+    // The owner: opens the window, draws, tells the host it is done, and
+    // takes a while longer to end (what the host's runtime still does).
+    std::thread owner([&] {
+      ending = gettid();
+      StderrOf([&] {
+        StdoutOf([&] {
+          EXPECT_EQ(InitCorvaneEngine(), 1);
+          Frame();
+        });
+      });
+      joined.set_value();
+      usleep(100 * 1000);
+    });
+    joined.get_future().wait();
+    int result = 0;
+    const std::string written = StderrOf([&] { OnOtherThread([&] { StdoutOf([&] { result = c.call(); }); }); });
+    owner.join();
+    EXPECT_NE(result, c.refused) << written;
+    EXPECT_EQ(written.find("refused"), std::string::npos) << written;
+    EXPECT_NE(written.find("thread " + Number(ending) + ", which owned the engine, has ended with its window open"),
+              std::string::npos)
+        << written;
+  }
+}
+
+// The line of a refusal is written once per export and calling thread;
+// every refusal counts, and is the thread's last refusal, line or not.
+TEST_F(CallingThreads, EveryRefusalCountsWhetherOrNotItsLineIsWritten) {
+  StdoutOf([] {
+    ASSERT_EQ(InitCorvaneEngine(), 1);
+    cvInitPhysics();
+  });
+  struct Refused {
+    const char* name;
+    std::function<int()> call;
+    int result;
+  };
+  const std::vector<Refused> calls = {
+      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
+      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
+      {"cvSimulationStep", [] { return cvSimulationStep(0); }, 0},
+      {"cvSetObjPos", [] { return cvSetObjPos(1.0f, 2.0f, 3.0f); }, 0},
+      {"cvSimulationStep", [] { return cvSimulationStep(0); }, 0},
+      {"InitCorvaneEngine", [] { return InitCorvaneEngine(); }, 0},
+      {"InitCorvaneEngine", [] { return InitCorvaneEngine(); }, 0},
+  };
+  std::string written;
+  OnOtherThread([&] {
+    written = StderrOf([&] {
+      for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].call(), calls[i].result);
+        EXPECT_EQ(cvGetRefusalCount(), static_cast<int>(i) + 1);
+        char line[640] = "";
+        cvGetLastRefusal(line, sizeof line);
+        EXPECT_EQ(std::string(line).rfind(std::string(calls[i].name) + ": refused: called on thread ", 0), 0u) << line;
+      }
+    });
+  });
+  std::size_t lines = 0;
+  for (char c : written) lines += c == '\n';
+  EXPECT_EQ(lines, 3u) << "one line per export: " << written;
+  StdoutOf([] { cvShutdown(); });
+}
+
 }  // namespace
 }  // namespace corvane::testing

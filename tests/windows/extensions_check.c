@@ -78,6 +78,8 @@ int main(void) {
   for (int i = 0; i < 640 * 480 * 3; i += 3) yellow += pixels[i] > 100 && pixels[i + 1] > 100 && pixels[i + 2] < 30;
   Expect(yellow > 50 && pixels[2] > 60 && pixels[0] < 8, "the frame shows the sky and the yellow objects");
   Expect(cvSaveFrame("extensions_check.png") == 1, "the frame saved");
+  Expect(cvSaveFrame("extensions_check.png") == 1, "the frame saved again over the file");
+  Expect(cvSaveFrame(".") == 0 && cvSaveFrame("NUL") == 0, "a folder and a device refused, not written");
   cvRender();
   Expect(cvReadFrame(pixels, (int)sizeof pixels) == 0, "no frame to read after cvRender");
   cvShutdown();
