@@ -117,9 +117,16 @@ class MinimalDebian(unittest.TestCase):
                       f"{done.stdout[-3000:]}\n{done.stderr[-3000:]}")
         return done
 
+    def apt_in_root(self, *arguments):
+        """apt-get in the root. The cache's package folder is every run's,
+        and apt in another run's root holds its lock: runs take turns."""
+        with open(os.path.join(cache_folder(), ".archives-lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            return self.in_root("apt-get", *arguments)
+
     def test_install_run_the_quick_starts_and_purge(self):
         self.in_root("apt-get", "update", "-qq")
-        self.in_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", f"./{self.package}")
+        self.apt_in_root("install", "-y", "-qq", "--no-install-recommends", f"./{self.package}")
         files = [line for line in self.in_root("dpkg", "-L", "corvane-engine").stdout.splitlines()
                  if line.startswith("/")]
 
@@ -136,7 +143,7 @@ class MinimalDebian(unittest.TestCase):
                 with open(frame, "rb") as png:
                     self.assertEqual(png.read(8), b"\x89PNG\r\n\x1a\n")
 
-        self.in_root("apt-get", "purge", "-y", "-qq", "corvane-engine")
+        self.apt_in_root("purge", "-y", "-qq", "corvane-engine")
         left = [path for path in files if os.path.lexists(os.path.join(self.root, path.lstrip("/")))
                 and not os.path.isdir(os.path.join(self.root, path.lstrip("/")))]
         self.assertEqual(left, [], "files of the package left after the purge")
