@@ -288,6 +288,31 @@ class LibraryLookup(unittest.TestCase):
                 self.assertEqual(results["mapped"], [library])
                 self.assertEqual(results["init_physics"], 1)
 
+    def test_each_build_folder_of_the_set_up_commands_is_looked_in(self):
+        # A source tree (python/corvane beside engine/) built by only one of
+        # the set-up commands: scripts/run-tests.sh makes build/,
+        # scripts/run-demo.sh build-demo/.
+        if ctypes.util.find_library("CorvaneEngine"):
+            self.skipTest("an installed libCorvaneEngine.so would be found by name")
+        import shutil
+        import tempfile
+        library = os.path.realpath(LIBRARY)
+        for folder in ("build", "build-demo"):
+            with self.subTest(folder), tempfile.TemporaryDirectory() as tree:
+                os.makedirs(os.path.join(tree, "engine"))
+                open(os.path.join(tree, "engine", "Sources.cmake"), "w").close()
+                shutil.copytree(os.path.join(SOURCE, "python"), os.path.join(tree, "python"),
+                                ignore=shutil.ignore_patterns("__pycache__", "*.egg-info", "build"))
+                shutil.copy(os.path.join(SOURCE, "VERSION"), tree)
+                os.makedirs(os.path.join(tree, folder, "engine"))
+                os.symlink(library, os.path.join(tree, folder, "engine", "libCorvaneEngine.so"))
+                probe = ("import os, corvane; corvane.init_physics(); "
+                         "print(os.path.relpath(corvane.engine().path, os.environ['TREE']))")
+                run = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, timeout=60,
+                                     env=headless_environment(PYTHONPATH=os.path.join(tree, "python"), TREE=tree))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout.splitlines()[-1], os.path.join(folder, "engine", "libCorvaneEngine.so"))
+
     def test_a_wrong_path_is_reported_without_falling_back(self):
         missing = os.path.join(os.path.dirname(LIBRARY), "no-such-libCorvaneEngine.so")
         _, err, results, code = run_child("which", headless_environment(CORVANE_LIBRARY=missing))
