@@ -7,10 +7,14 @@ and under Python names (init_physics, ..., get_obj_pose, save_frame).
     corvane.init_physics()
     corvane.create_ground()
     slot = corvane.create_obj(corvane.SHAPE_BOX, 0, 0, 5, 0, 0, 1, 0.3, 1, 1, 1)
-    while not corvane.is_shutdown():
+    for frame in range(300):           # until Escape or a closed window on a display
+        if corvane.is_shutdown():
+            break
         corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs()
         corvane.render()
-        corvane.simulation_step(0)
+        corvane.simulation_step(0); corvane.simulation_step(0)
+    print(corvane.get_obj_pose(slot).position)   # resting on the ground
+    corvane.shutdown()
 
 The module-level functions call one Engine, loaded at the first call (see
 open_library for where the library is looked for) or by load(path).

@@ -15,6 +15,7 @@ import math
 import os
 import re
 import subprocess
+import textwrap
 import sys
 import unittest
 
@@ -125,6 +126,56 @@ class BindingMatchesDescription(unittest.TestCase):
                     call()
                 self.assertIn(message, str(raised.exception))
 
+    def test_floats_beyond_a_32_bit_float_never_reach_the_engine(self):
+        # ctypes alone passes 1e300 as infinity (which the engine then refuses
+        # as a value the caller never passed) and raises a bare OverflowError
+        # for 10**400.
+        engine = corvane.Engine(LIBRARY)
+        cases = [
+            ("set_obj_pos(1e300)", lambda: engine.set_obj_pos(1e300, 0, 0),
+             "set_obj_pos() argument 'x': 1e+300 does not fit in a 32-bit float"),
+            ("set_obj_pos(z=10**400)", lambda: engine.set_obj_pos(0, 0, z=10**400),
+             "set_obj_pos() argument 'z': 1000000000000... (an integer of 401 digits) does not fit in a 32-bit float"),
+            ("cvSetObjPos(y=-3.5e38)", lambda: engine.cvSetObjPos(0, -3.5e38, 0),
+             "cvSetObjPos() argument 'y': -3.5e+38 does not fit in a 32-bit float"),
+            ("add_force(fx=2**200)", lambda: engine.add_force(0, fx=2**200, fy=0, fz=0),
+             "add_force() argument 'fx': 1606938044258... (an integer of 61 digits) does not fit"),
+        ]
+        before = engine.cvGetRefusalCount()
+        for what, call, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError) as raised:
+                    call()
+                self.assertIn(message, str(raised.exception))
+        self.assertEqual(engine.cvGetRefusalCount(), before, "a value reached the engine")
+        # The largest float32, infinity and NaN are the caller's own values:
+        # the engine takes the first and refuses the others with its line.
+        self.assertEqual(engine.cvInitPhysics(), 1)
+        self.assertEqual(engine.set_obj_pos(3.4028234e38, 0, 0), 1)
+        self.assertEqual(engine.set_obj_pos(float("inf"), 0, 0), 0)
+
+    def test_help_says_what_each_python_name_takes_and_returns(self):
+        import pydoc
+        cases = [
+            (corvane.set_obj_pos, "set_obj_pos(x: float, y: float, z: float) -> 'int'", "Returns that result as an int"),
+            (corvane.get_obj_pose, "get_obj_pose(index: int) -> 'Pose | None'", "Returns Pose | None"),
+            (corvane.get_all_poses, "get_all_poses() -> 'list[ObjRecord] | None'", "raises corvane.Refused"),
+        ]
+        for function, signature, says in cases:
+            with self.subTest(function.__name__):
+                shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
+                self.assertIn(signature, shown)
+                self.assertIn(says, shown)
+
+    def test_the_refused_line_the_docs_show_is_the_engines(self):
+        with open(os.path.join(SOURCE, "docs", "python.md")) as page:
+            shown = re.search(r"`(cvSetDensity: refused: [^`]*)`", re.sub(r"\s+", " ", page.read()))
+        self.assertIsNotNone(shown, "docs/python.md shows no Refused line of set_density(0)")
+        engine = corvane.Engine(LIBRARY, raise_on_refusal=True)
+        with self.assertRaises(corvane.Refused) as raised:
+            engine.set_density(0)
+        self.assertEqual(raised.exception.line, shown.group(1))
+
     def test_readme_python_quick_start_uses_only_names_of_the_binding(self):
         with open(os.path.join(SOURCE, "README.md")) as readme:
             blocks = re.findall(r"```python\n(.*?)```", readme.read(), re.S)
@@ -137,6 +188,15 @@ class BindingMatchesDescription(unittest.TestCase):
 
 
 class RealEngine(unittest.TestCase):
+    def test_the_module_docstrings_example_ends_by_itself_without_a_display(self):
+        example = textwrap.dedent(corvane.__doc__.split("\n\n")[1])
+        self.assertIn("corvane.init_corvane_engine()", example)
+        run = subprocess.run([sys.executable, "-c", example], capture_output=True, text=True, timeout=120,
+                             env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        position = [float(v) for v in run.stdout.splitlines()[-1].strip("()").split(",")]
+        self.assertAlmostEqual(position[2], 0.5, delta=0.01, msg="the box rests on the ground")
+
     def test_physics_calls_trace_their_values_and_hostile_values_are_refused(self):
         out, err, results, code = run_child("physics", headless_environment(CORVANE_LIBRARY=LIBRARY))
         self.assertEqual(code, 0, err)
