@@ -206,6 +206,18 @@ def _extension_results(engine):
         data = memoryview(records).cast("B")[:written * _RECORD.size]
         return [_record(values) for values in _RECORD.iter_unpack(data)]
 
+    def get_obj_size(call, index):
+        out = (ctypes.c_float * 3)()
+        return tuple(out) if call(index, out) == 1 else None
+
+    def get_all_sizes(call):
+        capacity = 3 * max(engine.cdll.cvGetObjCount(), 0)
+        sizes = (ctypes.c_float * max(capacity, 1))()
+        written = call(sizes, capacity)
+        if written < 0:
+            return None
+        return [tuple(sizes[3 * i:3 * i + 3]) for i in range(written)]
+
     def read_frame(call):
         size = engine.cdll.cvGetFrameWidth() * engine.cdll.cvGetFrameHeight() * 3
         pixels = (ctypes.c_uint8 * max(size, 1))()
@@ -216,7 +228,7 @@ def _extension_results(engine):
         return engine.last_refusal()
 
     return {f.__name__: f for f in (get_obj_shape, get_obj_pose, get_obj_velocity, is_obj_asleep, get_all_poses,
-                                    read_frame, get_last_refusal)}
+                                    get_obj_size, get_all_sizes, read_frame, get_last_refusal)}
 
 
 def python_name_functions(engine):

@@ -91,6 +91,8 @@ COMMANDS = {
     "~/corvane-venv/bin/pip install --no-index --find-links /usr/share/python-wheels ./python": Run(),
     'CORVANE_LIBRARY="$PWD/build-demo/engine/libCorvaneEngine.so" ~/corvane-venv/bin/python -c '
     "'import corvane; print(corvane.__version__, corvane.init_physics())'": Run(),
+    "PYTHONPATH=python python3 pile.py": Run(),
+    "PYTHONPATH=python python3 quiet.py": Run(),
     "python3 examples/drop_boxes.py": Run(),
     "python3 examples/drop_boxes.py 0 --window": "needs a display and a person's Escape; readme.examples runs "
                                                  "the window loops on Xvfb",
@@ -118,6 +120,7 @@ COMMANDS = {
     "CORVANE_DIALOG_ANSWER=no build-demo/demo/CV01 --press 1 > /dev/null": "one and a half hours or more; "
                                                                           "the demo tests run CV01 --press",
     "python3 examples/drop_boxes.py > /dev/null": Run(),
+    "CORVANE_TRACE_FILE=trace.txt ./hello > /dev/null": Run(),
     # docs/performance.md
     "scripts/run-benchmarks.sh": BENCH,
     "scripts/run-benchmarks.sh --quick": BENCH,
@@ -331,6 +334,9 @@ class ReadmeCommands(unittest.TestCase):
                 self.assertTrue(os.path.exists(os.path.join(tree, path)), path)
         with open(os.path.join(tree, "frame.png"), "rb") as png:
             self.assertEqual(png.read(8), b"\x89PNG\r\n\x1a\n")
+        # The trace of the run with CORVANE_TRACE_FILE went to its file.
+        with open(os.path.join(tree, "trace.txt")) as trace:
+            self.assertIn("CreateObject Type0x0.100000y0.100000z10.250000", trace.read())
         # The uninstall took back what the install into the home put there.
         self.assertFalse(os.path.exists(os.path.join(home, ".local", "lib", "libCorvaneEngine.so." + VERSION)))
 

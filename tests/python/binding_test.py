@@ -14,6 +14,7 @@ import json
 import math
 import os
 import re
+import struct
 import subprocess
 import textwrap
 import sys
@@ -323,6 +324,103 @@ class Extensions(unittest.TestCase):
         pixels = bytes(value for row in rows for pixel in row for value in pixel)
         self.assertEqual(results["frame sha"], hashlib.sha256(pixels).hexdigest())
         self.assertEqual(results["after render"], None)
+
+
+    def test_sizes_are_read_back_one_object_and_all_of_them(self):
+        script = textwrap.dedent("""
+            import ctypes, json, sys, corvane
+            corvane.init_physics()
+            corvane.cvSetObjSize(1.0, 0.2, 0.3)
+            corvane.cvSetObjPos(0, 0, 1)
+            box = corvane.create_obj_ex(corvane.SHAPE_BOX)
+            sphere = corvane.create_obj(corvane.SHAPE_SPHERE, 3, 0, 1, 0, 0, 1, 0, 0.5, 7, 7)
+            capsule = corvane.create_obj(corvane.SHAPE_CAPSULE, 6, 0, 1, 0, 0, 1, 0, 0.25, 2.0, 7)
+            small = (ctypes.c_float * 8)()
+            print("RESULT " + json.dumps({
+                "one": [corvane.get_obj_size(slot) for slot in (box, sphere, capsule)],
+                "empty": corvane.get_obj_size(3), "outside": corvane.cvGetObjSize(10000, (ctypes.c_float * 3)()),
+                "all": corvane.get_all_sizes(),
+                "slots": [record.slot for record in corvane.get_all_poses()],
+                "too small": corvane.cvGetAllSizes(small, 8), "line": corvane.get_last_refusal(),
+            }), file=sys.stderr)
+        """)
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
+                             env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        results = json.loads([line for line in run.stderr.splitlines() if line.startswith("RESULT ")][-1][7:])
+        f32 = lambda v: struct.unpack("f", struct.pack("f", v))[0]
+        expected = [[1.0, f32(0.2), f32(0.3)], [0.5, 0.0, 0.0], [0.25, 2.0, 0.0]]
+        self.assertEqual(results["one"], expected)
+        self.assertEqual(results["all"], expected, "the bulk read gives what the single reads give")
+        self.assertEqual(results["slots"], [0, 1, 2], "in get_all_poses' order")
+        self.assertEqual((results["empty"], results["outside"]), (None, 0))
+        self.assertEqual(results["too small"], -1)
+        self.assertEqual(results["line"],
+                         "cvGetAllSizes: refused: capacity 8 is below the 9 floats of the 3 objects in the table; nothing is written")
+
+    def test_the_trace_is_kept_off_standard_output_on_request(self):
+        import tempfile
+        folder = tempfile.mkdtemp(prefix="corvane-trace-")
+        self.addCleanup(__import__("shutil").rmtree, folder, True)
+        moved, at_start = os.path.join(folder, "moved.txt"), os.path.join(folder, "at-start.txt")
+        script = textwrap.dedent("""
+            import os, sys, corvane
+            print("mine 1", flush=True)
+            with corvane.trace_to(sys.argv[1]):
+                corvane.init_physics()
+                print("mine 2", flush=True)
+                corvane.set_obj_pos(1, 2, 3)
+            corvane.set_obj_size(1, 1, 1)
+            sys.stdout.flush()
+            print("mine 3", flush=True)
+            print(corvane.set_trace_file(os.path.join(os.path.dirname(sys.argv[1]), "no", "such", "folder")),
+                  file=sys.stderr)
+        """)
+        cases = [
+            # (environment, what standard output holds, what the file named at start holds)
+            ({}, "mine 1\nmine 2\n\nReceiveSize x1.000000,y1.000000z1.000000mine 3\n", None),
+            ({"CORVANE_TRACE_FILE": at_start}, "mine 1\nmine 2\nmine 3\n",
+             "\nReceiveSize x1.000000,y1.000000z1.000000"),
+        ]
+        for extra, printed, start_file in cases:
+            with self.subTest(extra=extra):
+                if os.path.exists(moved):
+                    os.remove(moved)
+                run = subprocess.run([sys.executable, "-c", script, moved], capture_output=True, text=True,
+                                     timeout=60, env=headless_environment(CORVANE_LIBRARY=LIBRARY, **extra))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout, printed)
+                with open(moved) as file:
+                    self.assertEqual(file.read(), "init engine...ok\n\nReceive x1.000000\nReceivePos x1.000000,y2.000000z3.000000")
+                if start_file is not None:
+                    with open(at_start) as file:
+                        self.assertEqual(file.read(), start_file)
+                self.assertRegex(run.stderr, r"cvSetTraceFile: refused: \".*/no/such/folder\" cannot be opened "
+                                             r"\(No such file or directory\); the trace stays where it was\n0\n$")
+
+    def test_a_refusal_starts_its_own_line_after_an_open_trace_line_on_a_terminal(self):
+        import pty
+        script = "import corvane; corvane.init_physics(); corvane.set_obj_pos(float('nan'), 0, 0)"
+        leader, follower = pty.openpty()
+        try:
+            process = subprocess.Popen([sys.executable, "-c", script], stdin=subprocess.DEVNULL, stdout=follower,
+                                       stderr=follower, env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+            os.close(follower)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            self.assertEqual(process.wait(timeout=60), 0, shown)
+        finally:
+            os.close(leader)
+        lines = shown.decode().replace("\r\n", "\n").splitlines()
+        self.assertIn("ReceivePos xnan,y0.000000z0.000000", lines)
+        self.assertIn("cvSetObjPos: refused: position (nan, 0, 0) is not finite", lines)
 
 
 class LibraryLookup(unittest.TestCase):
