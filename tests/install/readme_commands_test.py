@@ -62,6 +62,9 @@ COMMANDS = {
     "PYTHONPATH=python python3 hello.py > /dev/null": Run(),
     "mcs -out:HelloBox.exe examples/csharp/HelloBox.cs bindings/csharp/CorvaneEngine.cs": Run(),
     'LD_LIBRARY_PATH="$PWD/build-demo/engine" mono HelloBox.exe > /dev/null': Run(),
+    # docs/times.md
+    "scripts/time-set-up.sh": "a measurement (a clone, builds and the quick benchmarks): its output is the page's "
+                              "table; run by hand on an otherwise quiet machine",
     # docs/building.md
     "scripts/prepare-ode.sh": Run("ODE is in the cache already: it prints where"),
     "cmake -S . -B build": Run(),
