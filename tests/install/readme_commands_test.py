@@ -87,7 +87,8 @@ COMMANDS = {
     f"sudo apt install ./build-demo/corvane-engine_{VERSION}_amd64.deb": (
         "install.minimal_debian (apt-get install of the package into a minimal Debian 12)"),
     "sudo apt purge corvane-engine": "install.minimal_debian (apt-get purge there, and nothing left)",
-    "scripts/make-picture.sh": "picture.* (the script run into the build tree and its picture checked)",
+    "scripts/make-picture.sh": "picture.scene (the script run into the build tree and its picture checked)",
+    "scripts/make-form-picture.sh": "picture.form (the form drawn on a private Xvfb and compared with the picture)",
     # docs/python.md
     "/usr/bin/python3 -m venv ~/corvane-venv": Run(),
     "~/corvane-venv/bin/pip install ./python": "python.PipInstall (it fetches setuptools from PyPI)",
