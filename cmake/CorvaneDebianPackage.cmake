@@ -20,7 +20,7 @@ set(CPACK_PACKAGE_CONTACT "${CORVANE_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rigid-body scene (ODE) drawn in one OpenGL window, behind a flat C interface")
 set(CPACK_PACKAGE_DESCRIPTION
   "libCorvaneEngine.so is a shared library with a flat C interface (24\n"
-  "functions, and 13 extensions that read the world and the frame back)\n"
+  "functions, and 16 extensions that read the world and the frame back)\n"
   "behind which one engine per process keeps a rigid-body physics world (ODE)\n"
   "with a ground plane and up to 10000 boxes, spheres and capsules, and one\n"
   "OpenGL window that draws them lit, with flat shadows on the ground.\n"

@@ -53,11 +53,23 @@ else()
   set(CORVANE_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(CORVANE_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+set(CORVANE_PC_RPATH "")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/corvane-engine.pc.in
-  ${CMAKE_CURRENT_BINARY_DIR}/corvane-engine.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvane-engine.pc
+  ${CMAKE_CURRENT_BINARY_DIR}/package/corvane-engine.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/package/corvane-engine.pc
   DESTINATION ${CORVANE_PC_DIR}
   COMPONENT development)
+
+# The same pkg-config file for the build tree, in the build folder's top, as
+# for the CMake package: with PKG_CONFIG_PATH=<this build folder>, a program
+# builds against the header of the source tree and the library in engine/,
+# and finds that library by its run path, without installing anything.
+set(CORVANE_PC_PREFIX "${CMAKE_CURRENT_BINARY_DIR}")
+set(CORVANE_PC_LIBDIR "\${prefix}/engine")
+set(CORVANE_PC_INCLUDEDIR "${PROJECT_SOURCE_DIR}/include")
+set(CORVANE_PC_RPATH "-Wl,-rpath,\${libdir} ")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/corvane-engine.pc.in
+  ${CMAKE_CURRENT_BINARY_DIR}/corvane-engine.pc @ONLY)
 
 # `cmake --build build --target uninstall` undoes the last `cmake --install`
 # of this build folder (sudo for a system prefix, as for the install).

@@ -286,6 +286,16 @@ CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index);
  * the number written, or -1 when refused (null, capacity below cvGetObjCount). */
 CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity);
 
+/* 38. Extension. Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy,
+ * sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot,
+ * null). */
+CORVANE_API int32_t CORVANE_CALL cvGetObjSize(int32_t index, float* out3);
+
+/* 39. Extension. Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into
+ * triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x
+ * cvGetObjCount). */
+CORVANE_API int32_t CORVANE_CALL cvGetAllSizes(float* triples, int32_t capacity);
+
 /* ---- Extensions: the frame ----------------------------------------------- */
 /* The frame is the one being drawn: call cvReadFrame or cvSaveFrame after cvBeginScene and the drawing calls and
  * before cvRender, which then presents exactly those pixels (headless as in a window). Outside a frame they are
@@ -321,6 +331,15 @@ CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void);
 /* 37. Extension. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text,
  * cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
 CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity);
+
+/* ---- Extensions: where the trace goes ------------------------------------ */
+/* The trace goes to standard output unless the environment variable CORVANE_TRACE_FILE names a file when the engine
+ * writes its first trace (the trace is then appended to that file; /dev/null drops it), or cvSetTraceFile names
+ * another. The trace's texts stay the same wherever they go. */
+/* 40. Extension. Extension. From the next trace on, appends the trace to the file path (made if need be) instead of
+ * where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard
+ * output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was). */
+CORVANE_API int32_t CORVANE_CALL cvSetTraceFile(const char* path);
 
 /* ==== End of the part made from include/CorvaneEngine.toml ==== */
 

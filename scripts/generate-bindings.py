@@ -433,7 +433,7 @@ def python_stub(interface):
              'results, the caller\'s ctypes buffers)."""',
              "import ctypes",
              "import os",
-             "from typing import Any, List, NamedTuple, Optional, Tuple, Union",
+             "from typing import Any, ContextManager, List, NamedTuple, Optional, Tuple, Union",
              "",
              "StrPath = Union[str, bytes, os.PathLike]",
              "__version__: str",
@@ -472,6 +472,7 @@ def python_stub(interface):
               "def load(path: Optional[StrPath] = None) -> Any: ...",
               "def engine() -> Any: ...",
               "def raise_on_refusal(enabled: bool = True) -> None: ...",
+              "def trace_to(path: StrPath = ...) -> ContextManager[StrPath]: ...",
               "def open_library(path: Optional[StrPath] = None) -> ctypes.CDLL: ...",
               ""]
     buffer_args = lambda f: [a for a in f.arguments if a.kind == "buffer" or a.name == "capacity"]
@@ -493,13 +494,19 @@ def stub_type(returns):
     typing module's spelling, which every Python 3 reads."""
     optional = returns.endswith(" | None")
     kind = re.sub(r"\blist\[", "List[", returns[:-len(" | None")] if optional else returns)
+    kind = re.sub(r"\btuple\[", "Tuple[", kind)
     return f"Optional[{kind}]" if optional else kind
 
 
 def python_docstring(function):
+    """What help() says of a Python name (corvane.calls.python_docstring says
+    the same at run time)."""
     if function.python_returns == "int":
-        return f"{function.name}: {function.contract}"
-    return f"{function.python_doc} ({function.name})"
+        does = f"{function.contract} Returns that result as an int"
+    else:
+        does = f"{function.python_doc} Returns {function.python_returns}"
+    return (f"{does}; a refused call returns its refusal value, or raises corvane.Refused after "
+            f"corvane.raise_on_refusal(True). (C: {function.name})")
 
 
 # ---- C# --------------------------------------------------------------------------------

@@ -242,5 +242,20 @@ namespace Corvane
         [DllImport(Library, EntryPoint = "cvGetLastRefusal", ExactSpelling = true,
                    CallingConvention = CallingConvention.StdCall)]
         public static extern int cvGetLastRefusal(StringBuilder text, int capacity);
+
+        /// <summary>38 (extension). Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null).</summary>
+        [DllImport(Library, EntryPoint = "cvGetObjSize", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetObjSize(int index, [Out] float[] out3);
+
+        /// <summary>39 (extension). Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x cvGetObjCount).</summary>
+        [DllImport(Library, EntryPoint = "cvGetAllSizes", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvGetAllSizes([Out] float[] triples, int capacity);
+
+        /// <summary>40 (extension). Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was).</summary>
+        [DllImport(Library, EntryPoint = "cvSetTraceFile", ExactSpelling = true,
+                   CallingConvention = CallingConvention.StdCall)]
+        public static extern int cvSetTraceFile([MarshalAs(UnmanagedType.LPStr)] string path);
     }
 }

@@ -152,6 +152,15 @@ Public Declare PtrSafe Function cvGetRefusalCount Lib "CorvaneEngine.dll" () As 
 ' 37 (extension). Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).
 Public Declare PtrSafe Function cvGetLastRefusal Lib "CorvaneEngine.dll" (ByVal text As String, ByVal capacity As Long) As Long
 
+' 38 (extension). Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null).
+Public Declare PtrSafe Function cvGetObjSize Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out3 As Single) As Long
+
+' 39 (extension). Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x cvGetObjCount).
+Public Declare PtrSafe Function cvGetAllSizes Lib "CorvaneEngine.dll" (ByRef triples As Single, ByVal capacity As Long) As Long
+
+' 40 (extension). Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was).
+Public Declare PtrSafe Function cvSetTraceFile Lib "CorvaneEngine.dll" (ByVal path As String) As Long
+
 #Else
 
 ' 1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0.
@@ -264,5 +273,14 @@ Public Declare Function cvGetRefusalCount Lib "CorvaneEngine.dll" () As Long
 
 ' 37 (extension). Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).
 Public Declare Function cvGetLastRefusal Lib "CorvaneEngine.dll" (ByVal text As String, ByVal capacity As Long) As Long
+
+' 38 (extension). Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null).
+Public Declare Function cvGetObjSize Lib "CorvaneEngine.dll" (ByVal index As Long, ByRef out3 As Single) As Long
+
+' 39 (extension). Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x cvGetObjCount).
+Public Declare Function cvGetAllSizes Lib "CorvaneEngine.dll" (ByRef triples As Single, ByVal capacity As Long) As Long
+
+' 40 (extension). Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was).
+Public Declare Function cvSetTraceFile Lib "CorvaneEngine.dll" (ByVal path As String) As Long
 
 #End If

@@ -1,20 +1,109 @@
 #include "core/Diagnostics.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/EngineState.h"
 
 namespace corvane {
 
+namespace {
+
+// Where the trace goes: standard output, unless CORVANE_TRACE_FILE (looked at
+// before the first trace) or cvSetTraceFile names a file.
+struct TraceSink {
+  bool started = false;
+  std::FILE* atStart = nullptr;  // CORVANE_TRACE_FILE's file, if any
+  std::FILE* file = nullptr;     // the file in use; null: standard output
+  // The last trace written to standard output did not end its line.
+  bool lineOpen = false;
+};
+TraceSink traceSink;
+
+void StartTrace() {
+  if (traceSink.started) return;
+  traceSink.started = true;
+  const char* path = std::getenv("CORVANE_TRACE_FILE");
+  if (path == nullptr || *path == '\0') return;
+  traceSink.atStart = std::fopen(path, "a");
+  if (traceSink.atStart == nullptr) {
+    std::fprintf(stderr, "CORVANE_TRACE_FILE: \"%s\" cannot be opened (%s); the trace goes to standard output\n", path,
+                 std::strerror(errno));
+    std::fflush(stderr);
+  }
+  traceSink.file = traceSink.atStart;
+}
+
+// Standard output and standard error show on the same terminal, so that a
+// line on standard error would continue an open trace line there.
+bool OutputAndErrorShareATerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) && _isatty(_fileno(stderr));
+#else
+  struct stat out {};
+  struct stat err {};
+  return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+#endif
+}
+
+}  // namespace
+
 void Trace(const char* format, ...) {
+  StartTrace();
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  char text[256];
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(text, sizeof text, format, measure);
+  va_end(measure);
+  std::string longer;
+  const char* written = text;
+  if (length >= static_cast<int>(sizeof text)) {
+    longer.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&longer[0], longer.size(), format, args);
+    written = longer.c_str();
+  }
   va_end(args);
+  if (length <= 0) return;
+  if (traceSink.file != nullptr) {
+    std::fputs(written, traceSink.file);
+    return;
+  }
+  std::fputs(written, stdout);
+  traceSink.lineOpen = written[length - 1] != '\n';
+}
+
+std::int32_t SetTraceFile(const char* path) {
+  StartTrace();
+  std::FILE* next = traceSink.atStart;
+  if (path != nullptr && *path != '\0') {
+    next = std::fopen(path, "a");
+    if (next == nullptr) {
+      Refuse("cvSetTraceFile", "\"%s\" cannot be opened (%s); the trace stays where it was", path,
+             std::strerror(errno));
+      return 0;
+    }
+  }
+  // What went before is written out where it was sent.
+  if (traceSink.file != nullptr) std::fflush(traceSink.file);
+  std::fflush(stdout);
+  if (traceSink.file != nullptr && traceSink.file != traceSink.atStart) std::fclose(traceSink.file);
+  traceSink.file = next;
+  return 1;
 }
 
 namespace {
@@ -30,6 +119,12 @@ void WriteLine(const char* exportName, const char* kind, const char* format, va_
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
   if (write) {
+    // The trace so far is shown first; on a terminal that also shows standard
+    // output, a trace line left open is ended there, so that this line starts
+    // a line of its own.
+    std::fflush(stdout);
+    if (traceSink.lineOpen && OutputAndErrorShareATerminal()) std::fputc('\n', stderr);
+    traceSink.lineOpen = false;
     std::fprintf(stderr, "%s: %s%s\n", exportName, kind, text);
     std::fflush(stderr);
   }

@@ -10,8 +10,15 @@
 
 namespace corvane {
 
-// Formatted print to standard output, no line break added.
+// Formatted print of the trace, no line break added: to standard output, or
+// to the file that CORVANE_TRACE_FILE (read before the first trace) or
+// SetTraceFile named.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// cvSetTraceFile: from the next trace on, appends the trace to `path`; a null
+// or empty path puts it back where it went at start. 1, or 0 after the
+// refusal line when the file cannot be opened (the trace stays where it was).
+std::int32_t SetTraceFile(const char* path);
 
 // Writes "<export>: refused: <reason>\n" to standard error, and keeps the
 // line as the calling thread's last refusal.

@@ -21,7 +21,7 @@
 
 #include "CorvaneEngine.h"
 
-#define CORVANE_EXPORT_COUNT 37
+#define CORVANE_EXPORT_COUNT 40
 
 #define CORVANE_EXPORTS(X) \
   X(1, InitCorvaneEngine, CORVANE_GATE_CLAIM, 0, (), (), ()) \
@@ -54,10 +54,13 @@
   X(28, cvGetObjVelocity, CORVANE_GATE_OWNER, 0, (int32_t index, float* out6), (index, out6), (CORVANE_ARG_INT32(index), CORVANE_ARG_BUFFER(float, 6, out6))) \
   X(29, cvIsObjAsleep, CORVANE_GATE_OWNER, CV_REFUSED_QUERY, (int32_t index), (index), (CORVANE_ARG_INT32(index))) \
   X(30, cvGetAllPoses, CORVANE_GATE_OWNER, -1, (CvObjRecord* records, int32_t capacity), (records, capacity), (CORVANE_ARG_BUFFER(CvObjRecord, capacity, records), CORVANE_ARG_CAPACITY(CvObjRecord, capacity))) \
+  X(38, cvGetObjSize, CORVANE_GATE_OWNER, 0, (int32_t index, float* out3), (index, out3), (CORVANE_ARG_INT32(index), CORVANE_ARG_BUFFER(float, 3, out3))) \
+  X(39, cvGetAllSizes, CORVANE_GATE_OWNER, -1, (float* triples, int32_t capacity), (triples, capacity), (CORVANE_ARG_BUFFER(float, capacity, triples), CORVANE_ARG_CAPACITY(float, capacity))) \
   X(31, cvGetFrameWidth, CORVANE_GATE_OWNER, 0, (), (), ()) \
   X(32, cvGetFrameHeight, CORVANE_GATE_OWNER, 0, (), (), ()) \
   X(33, cvReadFrame, CORVANE_GATE_OWNER, 0, (uint8_t* pixels, int32_t capacity), (pixels, capacity), (CORVANE_ARG_BUFFER(uint8_t, capacity, pixels), CORVANE_ARG_CAPACITY(uint8_t, capacity))) \
   X(34, cvSaveFrame, CORVANE_GATE_OWNER, 0, (const char* path), (path), (CORVANE_ARG_STRING(path))) \
   X(35, cvSetCameraUp, CORVANE_GATE_OWNER, 0, (float x, float y, float z), (x, y, z), (CORVANE_ARG_FLOAT(x), CORVANE_ARG_FLOAT(y), CORVANE_ARG_FLOAT(z))) \
   X(36, cvGetRefusalCount, CORVANE_GATE_NONE, 0, (), (), ()) \
-  X(37, cvGetLastRefusal, CORVANE_GATE_NONE, 0, (char* text, int32_t capacity), (text, capacity), (CORVANE_ARG_BUFFER(char, capacity, text), CORVANE_ARG_CAPACITY(char, capacity)))
+  X(37, cvGetLastRefusal, CORVANE_GATE_NONE, 0, (char* text, int32_t capacity), (text, capacity), (CORVANE_ARG_BUFFER(char, capacity, text), CORVANE_ARG_CAPACITY(char, capacity))) \
+  X(40, cvSetTraceFile, CORVANE_GATE_OWNER, 0, (const char* path), (path), (CORVANE_ARG_STRING(path)))

@@ -124,9 +124,7 @@ int32_t cvSetObjSize(float sx, float sy, float sz) { return physics::SetObjSize(
 int32_t cvCreateObjEx(int32_t shape) { return physics::CreateObjEx(shape); }
 int32_t cvCreateGround() { return physics::CreateGround(); }
 int32_t cvSetDensity(float density) { return physics::SetDensity(density); }
-int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
-  return physics::AddForcex(ignored, fx, fy, fz);
-}
+int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz) { return physics::AddForcex(ignored, fx, fy, fz); }
 
 // Extensions: reading the world and the frame back, the camera's up vector,
 // and a thread's own refusals (any thread may ask for these).
@@ -136,6 +134,8 @@ int32_t cvGetObjPose(int32_t index, float* out7) { return physics::GetObjPose(in
 int32_t cvGetObjVelocity(int32_t index, float* out6) { return physics::GetObjVelocity(index, out6); }
 int32_t cvIsObjAsleep(int32_t index) { return physics::IsObjAsleep(index); }
 int32_t cvGetAllPoses(CvObjRecord* records, int32_t capacity) { return physics::GetAllPoses(records, capacity); }
+int32_t cvGetObjSize(int32_t index, float* out3) { return physics::GetObjSize(index, out3); }
+int32_t cvGetAllSizes(float* triples, int32_t capacity) { return physics::GetAllSizes(triples, capacity); }
 int32_t cvGetFrameWidth() { return draw::GetFrameWidth(); }
 int32_t cvGetFrameHeight() { return draw::GetFrameHeight(); }
 int32_t cvReadFrame(uint8_t* pixels, int32_t capacity) { return draw::ReadFrame(pixels, capacity); }
@@ -153,15 +153,17 @@ int32_t cvGetLastRefusal(char* text, int32_t capacity) {
   return static_cast<int32_t>(length);
 }
 
+int32_t cvSetTraceFile(const char* path) { return SetTraceFile(path); }
+
 }  // namespace work
 
 #define CORVANE_GATE_OWNER OnOwnerThread
 #define CORVANE_GATE_CLAIM OnClaimingThread
 #define CORVANE_GATE_NONE Ungated
-#define CORVANE_DEFINE_EXPORT(ordinal, name, gate, refused, parameters, arguments, makers)   \
-  CORVANE_API int32_t CORVANE_CALL name parameters {                                           \
-    static ExportGate exportGate{#name};                                                       \
-    return gate(exportGate, refused, [&] { return work::name arguments; });                    \
+#define CORVANE_DEFINE_EXPORT(ordinal, name, gate, refused, parameters, arguments, makers) \
+  CORVANE_API int32_t CORVANE_CALL name parameters {                                       \
+    static ExportGate exportGate{#name};                                                   \
+    return gate(exportGate, refused, [&] { return work::name arguments; });                \
   }
 
 extern "C" {

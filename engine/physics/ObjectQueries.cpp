@@ -45,6 +45,34 @@ void CopyVelocity(dBodyID body, float* linear, float* angular) {
   }
 }
 
+// The sizes of the object in a slot as cvCreateObj takes them for its shape:
+// a box's sides; a sphere's diameter; a capsule's diameter and cylinder
+// length; the sizes a shape does not use are 0.
+void CopySize(const ObjectSlot& slot, float* size) {
+  size[0] = size[1] = size[2] = 0.0f;
+  for (dGeomID geometry : slot.geometry) {
+    if (geometry == nullptr) continue;
+    switch (dGeomGetClass(geometry)) {
+      case dBoxClass: {
+        dVector3 lengths;
+        dGeomBoxGetLengths(geometry, lengths);
+        for (int i = 0; i < 3; ++i) size[i] = static_cast<float>(lengths[i]);
+        return;
+      }
+      case dSphereClass: size[0] = static_cast<float>(2 * dGeomSphereGetRadius(geometry)); return;
+      case dCapsuleClass: {
+        dReal radius = 0;
+        dReal length = 0;
+        dGeomCapsuleGetParams(geometry, &radius, &length);
+        size[0] = static_cast<float>(2 * radius);
+        size[1] = static_cast<float>(length);
+        return;
+      }
+      default: break;
+    }
+  }
+}
+
 // The object in a slot for the single-object reads: its body, or null after
 // the refusal line (index outside the table, empty slot, null buffer).
 dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buffer, const char* bufferWhat) {
@@ -97,6 +125,13 @@ std::int32_t GetObjVelocity(std::int32_t index, float* out6) {
   return 1;
 }
 
+std::int32_t GetObjSize(std::int32_t index, float* out3) {
+  dBodyID body = ObjectToRead("cvGetObjSize", index, out3, "room for 3 floats (sx, sy, sz)");
+  if (body == nullptr) return 0;
+  CopySize(Engine().objects.slots[index], out3);
+  return 1;
+}
+
 std::int32_t IsObjAsleep(std::int32_t index) {
   if (!InTable(index)) {
     Refuse("cvIsObjAsleep", "index %d is outside 0..%d", index, kObjectCapacity - 1);
@@ -128,6 +163,28 @@ std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
     record.asleep = dBodyIsEnabled(slot.body) ? 0 : 1;
     CopyPose(slot.body, record.position, record.orientation);
     CopyVelocity(slot.body, record.linearVelocity, record.angularVelocity);
+  }
+  return written;
+}
+
+std::int32_t GetAllSizes(float* sizes, std::int32_t capacity) {
+  const std::int32_t count = GetObjCount();
+  if (sizes == nullptr) {
+    Refuse("cvGetAllSizes", "the buffer is null; pass room for %d floats (3 for each of cvGetObjCount's objects)",
+           3 * count);
+    return -1;
+  }
+  if (capacity < 0 || capacity / 3 < count) {
+    Refuse("cvGetAllSizes", "capacity %d is below the %d floats of the %d objects in the table; nothing is written",
+           capacity, 3 * count, count);
+    return -1;
+  }
+  const EngineState::ObjectTable& table = Engine().objects;
+  std::int32_t written = 0;
+  for (std::int32_t i = 0; i < table.fillCount; ++i) {
+    const ObjectSlot& slot = table.slots[i];
+    if (slot.body == nullptr) continue;
+    CopySize(slot, sizes + 3 * written++);
   }
   return written;
 }

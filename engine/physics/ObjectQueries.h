@@ -19,5 +19,7 @@ std::int32_t GetObjPose(std::int32_t index, float* out7);
 std::int32_t GetObjVelocity(std::int32_t index, float* out6);
 std::int32_t IsObjAsleep(std::int32_t index);
 std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity);
+std::int32_t GetObjSize(std::int32_t index, float* out3);
+std::int32_t GetAllSizes(float* sizes, std::int32_t capacity);
 
 }  // namespace corvane::physics

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace corvane::platform {
 
@@ -181,6 +182,9 @@ class Platform {
 
   virtual Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
                                 int x, int y, int width, int height, Handle parent, Handle menu, Handle instance) = 0;
+  // Why the last CreateWindowEx made no window, in the system's own words;
+  // empty when the system gave no reason (or said it already).
+  virtual std::string WindowFailureReason() { return {}; }
   virtual bool DestroyWindow(Handle window) = 0;
   virtual bool ShowWindow(Handle window, int command) = 0;
   virtual bool SetForegroundWindow(Handle window) = 0;

@@ -78,9 +78,9 @@
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlBoxProcess.h"
-#include "platform/ThreadWatch.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
+#include "platform/ThreadWatch.h"
 
 namespace corvane::platform {
 namespace {
@@ -279,9 +279,14 @@ class SdlPlatform final : public Platform {
     if (className == nullptr) {
       return kNone;
     }
+    windowFailure_.clear();
     const std::string key = ClassKey(className);
     const auto classEntry = classes_.find(key);
-    if (classEntry == classes_.end() || !EnsureVideo()) {
+    if (classEntry == classes_.end()) {
+      return kNone;
+    }
+    if (!EnsureVideo()) {
+      windowFailure_ = SDL_GetError();
       return kNone;
     }
     if (DisplayGone()) {
@@ -317,6 +322,7 @@ class SdlPlatform final : public Platform {
         SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
     trap.Failed(sdlWindow, nullptr, 0);
     if (sdlWindow == nullptr) {
+      windowFailure_ = SDL_GetError();
       return kNone;
     }
     if (fullscreen) {
@@ -335,6 +341,8 @@ class SdlPlatform final : public Platform {
     ++classEntry->second.windowCount;
     return handle;
   }
+
+  std::string WindowFailureReason() override { return windowFailure_; }
 
   bool DestroyWindow(Handle window) override {
     const auto found = windows_.find(window);
@@ -919,6 +927,7 @@ class SdlPlatform final : public Platform {
 
   bool videoReady_ = false;
   bool glReleased_ = false;            // the GL context was released after the loss
+  std::string windowFailure_;          // SDL's reason for the last window it could not make
   volatile bool displayLost_ = false;  // the X connection is gone (set by the X library's handler)
   bool lossAnnounced_ = false;         // its windows have been told to close
   bool displayProbed_ = false;         // DisplayUsable has tried the display without video

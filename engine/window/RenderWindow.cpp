@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/EngineState.h"
 #include "draw/DrawingState.h"
 
@@ -106,7 +109,18 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   renderWindow.window =
       platform.CreateWindowEx(exStyle, kClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                               rect.right - rect.left, rect.bottom - rect.top, kNone, kNone, renderWindow.instance);
-  if (renderWindow.window == kNone) return FailOpen("Window Creation Error.");
+  if (renderWindow.window == kNone) {
+    // The box keeps its text; the system's reason (a GL runtime that is not
+    // installed, say) follows it on standard error, so that a user knows
+    // what is missing.
+    const std::string reason = platform.WindowFailureReason();
+    FailOpen("Window Creation Error.");
+    if (!reason.empty()) {
+      std::fprintf(stderr, "CorvaneEngine: the window could not be made: %s\n", reason.c_str());
+      std::fflush(stderr);
+    }
+    return 0;
+  }
 
   if (!renderWindow.pixelFormatFilled) {
     FillPixelFormat(renderWindow.pixelFormat, bits);

@@ -7,16 +7,21 @@ and under Python names (init_physics, ..., get_obj_pose, save_frame).
     corvane.init_physics()
     corvane.create_ground()
     slot = corvane.create_obj(corvane.SHAPE_BOX, 0, 0, 5, 0, 0, 1, 0.3, 1, 1, 1)
-    while not corvane.is_shutdown():
+    for frame in range(300):           # until Escape or a closed window on a display
+        if corvane.is_shutdown():
+            break
         corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs()
         corvane.render()
-        corvane.simulation_step(0)
+        corvane.simulation_step(0); corvane.simulation_step(0)
+    print(corvane.get_obj_pose(slot).position)   # resting on the ground
+    corvane.shutdown()
 
 The module-level functions call one Engine, loaded at the first call (see
 open_library for where the library is looked for) or by load(path).
 raise_on_refusal(True) makes refused calls raise Refused with the engine's
-line. __version__ is the version of the engine this package belongs to.
+line; `with trace_to(path):` keeps the engine's trace off standard output. __version__ is the version of the engine this package belongs to.
 """
+import contextlib as _contextlib
 import os as _os
 
 from .calls import ObjRecord, Pose, Refused, Velocity
@@ -67,6 +72,28 @@ def engine():
     return _engine if _engine is not None else load()
 
 
+@_contextlib.contextmanager
+def trace_to(path=_os.devnull):
+    """Within the block, the engine's trace (the texts it writes to standard
+    output: "init engine...ok", "ReceivePos x...", "fps N") is appended to
+    the file `path` instead (by default os.devnull: dropped), while the
+    program's own prints stay on standard output. Afterwards the trace goes
+    where it went before the block (standard output, or the file that
+    CORVANE_TRACE_FILE named). Refusals stay on standard error.
+
+        with corvane.trace_to("trace.txt"):
+            corvane.init_physics()
+        print("only this line on standard output")
+    """
+    engine_in_use = engine()
+    if engine_in_use.cdll.cvSetTraceFile(_os.fsencode(path)) != 1:
+        raise OSError(f"corvane.trace_to: {engine_in_use.last_refusal()}")
+    try:
+        yield path
+    finally:
+        engine_in_use.cdll.cvSetTraceFile(b"")
+
+
 _NAMES = frozenset(name for export in EXPORTS for name in (export.name, export.python_name))
 
 
@@ -82,5 +109,5 @@ def __dir__():
 
 __all__ = ["__version__", "Engine", "Export", "EXPORTS", "LibraryNotFound", "load", "engine", "open_library",
            "LIBRARY_NAME", "LIBRARY_VARIABLE", "SHAPE_BOX", "SHAPE_SPHERE", "SHAPE_CAPSULE",
-           "OBJECT_CAPACITY", "NO_OBJECT", "REFUSED_QUERY", "Refused", "raise_on_refusal", "Pose", "Velocity", "ObjRecord",
+           "OBJECT_CAPACITY", "NO_OBJECT", "REFUSED_QUERY", "Refused", "raise_on_refusal", "trace_to", "Pose", "Velocity", "ObjRecord",
            "CvObjRecord"] + sorted(_NAMES)

@@ -6,7 +6,7 @@ call after raise_on_refusal(True)) and under their C names (raw int32
 results, the caller's ctypes buffers)."""
 import ctypes
 import os
-from typing import Any, List, NamedTuple, Optional, Tuple, Union
+from typing import Any, ContextManager, List, NamedTuple, Optional, Tuple, Union
 
 StrPath = Union[str, bytes, os.PathLike]
 __version__: str
@@ -51,82 +51,89 @@ class CvObjRecord(ctypes.Structure): ...
 def load(path: Optional[StrPath] = None) -> Any: ...
 def engine() -> Any: ...
 def raise_on_refusal(enabled: bool = True) -> None: ...
+def trace_to(path: StrPath = ...) -> ContextManager[StrPath]: ...
 def open_library(path: Optional[StrPath] = None) -> ctypes.CDLL: ...
 
 def init_corvane_engine() -> int:
-    """InitCorvaneEngine: Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0."""
+    """Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: InitCorvaneEngine)"""
 def set_obj_posx(x: float) -> int:
-    """cvSetObjPosx: Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing."""
+    """Shows "SetPosObject x<x>" in a message box and returns 1 once it is closed; stores nothing. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetObjPosx)"""
 def shutdown() -> int:
-    """cvShutdown: Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none)."""
+    """Closes the window unless already shut down, sets the shutdown flag; returns the wParam of the last message taken (0 if none). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvShutdown)"""
 def render() -> int:
-    """cvRender: Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful."""
+    """Ends a frame: fps line once a second, one window message, present; Escape quits, F1 toggles fullscreen. Result not meaningful. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvRender)"""
 def begin_scene() -> int:
-    """cvBeginScene: Starts a frame: light, clear, frame clock, camera view; always 1."""
+    """Starts a frame: light, clear, frame clock, camera view; always 1. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvBeginScene)"""
 def create_box(a: int, b: int, c: int, d: int, e: int, f: int, g: int) -> int:
-    """cvCreateBox: Ignores its seven arguments, creates nothing; always 1."""
+    """Ignores its seven arguments, creates nothing; always 1. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvCreateBox)"""
 def create_obj(shape: int, x: float, y: float, z: float, ax: float, ay: float, az: float, angle: float, sx: float, sy: float, sz: float) -> int:
-    """cvCreateObj: Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object."""
+    """Spawns a shape at (x,y,z) turned by angle radians about (ax,ay,az) with sizes (sx,sy,sz); returns its slot 0..9999, or -1 when refused (past the limits above). Recycling wakes what touched the released object. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvCreateObj)"""
 def simulation_step(pause: int) -> int:
-    """cvSimulationStep: Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory."""
+    """Finds contacts (at most 100000 joints a step between objects, the ground's always) and, when pause is 0, advances the world by 0.02; 1, or 0 when refused (before cvInitPhysics) or out of memory. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSimulationStep)"""
 def init_physics() -> int:
-    """cvInitPhysics: Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1."""
+    """Creates a new physics world (gravity -1.5 along z) and empties the object table; always 1. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvInitPhysics)"""
 def draw_objs() -> int:
-    """cvDrawObjs: Draws every object with its shadow, in yellow; always 1."""
+    """Draws every object with its shadow, in yellow; always 1. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvDrawObjs)"""
 def set_camera_pos(x: float, y: float, z: float) -> int:
-    """cvSetCameraPos: Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf)."""
+    """Sets the eye point from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetCameraPos)"""
 def set_camera_look_at(x: float, y: float, z: float) -> int:
-    """cvSetCameraLookAt: Sets the point looked at from the next cvBeginScene on; 1, or 0 when refused (NaN/inf)."""
+    """Sets the point looked at from the next cvBeginScene on; 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetCameraLookAt)"""
 def inc_camera_pos(dx: float, dy: float, dz: float) -> int:
-    """cvIncCameraPos: Moves the eye by (dx,dy,dz) per 10000 ms of the last frame time; 1, or 0 when refused (NaN/inf)."""
+    """Moves the eye by (dx,dy,dz) per 10000 ms of the last frame time; 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvIncCameraPos)"""
 def draw_ground() -> int:
-    """cvDrawGround: Draws the 200x200 ground square at z = 0. Result not meaningful."""
+    """Draws the 200x200 ground square at z = 0. Result not meaningful. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvDrawGround)"""
 def add_force(index: int, fx: float, fy: float, fz: float) -> int:
-    """cvAddForce: Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass)."""
+    """Adds the world-space force (fx,fy,fz) to the object in slot index for the next step, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvAddForce)"""
 def d_set_color(r: float, g: float, b: float) -> int:
-    """cvDSetColor: Sets the drawing colour (objects are always drawn yellow). Result not meaningful."""
+    """Sets the drawing colour (objects are always drawn yellow). Result not meaningful. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvDSetColor)"""
 def is_shutdown() -> int:
-    """cvIsShutdown: 1 once the engine has shut down, else 0."""
+    """1 once the engine has shut down, else 0. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvIsShutdown)"""
 def set_obj_pos(x: float, y: float, z: float) -> int:
-    """cvSetObjPos: Sets the pending spawn position of cvCreateObjEx; 1, or 0 when refused (NaN/inf)."""
+    """Sets the pending spawn position of cvCreateObjEx; 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetObjPos)"""
 def set_obj_rot(ax: float, ay: float, az: float, angle: float) -> int:
-    """cvSetObjRot: Sets the pending spawn rotation: angle radians about (ax,ay,az); 1, or 0 when refused (NaN/inf)."""
+    """Sets the pending spawn rotation: angle radians about (ax,ay,az); 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetObjRot)"""
 def set_obj_size(sx: float, sy: float, sz: float) -> int:
-    """cvSetObjSize: Sets the pending spawn sizes; 1, or 0 when refused (NaN/inf)."""
+    """Sets the pending spawn sizes; 1, or 0 when refused (NaN/inf). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetObjSize)"""
 def create_obj_ex(shape: int) -> int:
-    """cvCreateObjEx: Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused."""
+    """Spawns a shape from the pending position, rotation and sizes; returns its slot, or -1 when refused. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvCreateObjEx)"""
 def create_ground() -> int:
-    """cvCreateGround: Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object)."""
+    """Adds a ground plane z = 0 to the world; 1, or 0 when refused (the world has its 4 planes: each costs every step a test against every object). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvCreateGround)"""
 def set_density(density: float) -> int:
-    """cvSetDensity: Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6)."""
+    """Sets the density of later spawns (0.5 at start); 1, or 0 when refused (outside 1e-6..1e6). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetDensity)"""
 def add_forcex(ignored: int, fx: float, fy: float, fz: float) -> int:
-    """cvAddForcex: Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass)."""
+    """Adds the force (fx,fy,fz) to the object in slot 1, whatever the first argument, waking it if asleep; 1, or 0 when refused (above 1e5 times its mass). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvAddForcex)"""
 def get_obj_count() -> int:
-    """cvGetObjCount: Extension. The number of objects in the table (0..10000); -1 only when refused (another thread)."""
+    """Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetObjCount)"""
 def get_obj_shape(index: int) -> Optional[int]:
-    """The shape code (SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE) of the object in slot index; None for an empty slot or when refused. (cvGetObjShape)"""
+    """The shape code (SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE) of the object in slot index; None for an empty slot or when refused. Returns int | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetObjShape)"""
 def get_obj_pose(index: int) -> Optional[Pose]:
-    """The object's Pose: position (x, y, z) and orientation, a unit quaternion (w, x, y, z); None for an empty slot or when refused. (cvGetObjPose)"""
+    """The object's Pose: position (x, y, z) and orientation, a unit quaternion (w, x, y, z); None for an empty slot or when refused. Returns Pose | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetObjPose)"""
 def get_obj_velocity(index: int) -> Optional[Velocity]:
-    """The object's Velocity: linear (vx, vy, vz) and angular (wx, wy, wz, radians per unit of time); None for an empty slot or when refused. (cvGetObjVelocity)"""
+    """The object's Velocity: linear (vx, vy, vz) and angular (wx, wy, wz, radians per unit of time); None for an empty slot or when refused. Returns Velocity | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetObjVelocity)"""
 def is_obj_asleep(index: int) -> Optional[bool]:
-    """True when the object in slot index is asleep (resting, not stepped), False when awake; None for an empty slot or when refused. (cvIsObjAsleep)"""
+    """True when the object in slot index is asleep (resting, not stepped), False when awake; None for an empty slot or when refused. Returns bool | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvIsObjAsleep)"""
 def get_all_poses() -> Optional[List[ObjRecord]]:
-    """One ObjRecord per object, by slot; None when refused. (cvGetAllPoses)"""
+    """One ObjRecord per object, by slot; None when refused. Returns list[ObjRecord] | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetAllPoses)"""
 def get_frame_width() -> int:
-    """cvGetFrameWidth: Extension. The frame's width in pixels (640 in the engine's window); 0 without a window."""
+    """Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetFrameWidth)"""
 def get_frame_height() -> int:
-    """cvGetFrameHeight: Extension. The frame's height in pixels (480 in the engine's window); 0 without a window."""
+    """Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetFrameHeight)"""
 def read_frame() -> Optional[bytes]:
-    """The frame being drawn as RGB bytes, rows top to bottom (get_frame_width() x get_frame_height() x 3); None when refused (outside a frame). (cvReadFrame)"""
+    """The frame being drawn as RGB bytes, rows top to bottom (get_frame_width() x get_frame_height() x 3); None when refused (outside a frame). Returns bytes | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvReadFrame)"""
 def save_frame(path: StrPath) -> int:
-    """cvSaveFrame: Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written."""
+    """Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a name of a link, folder, FIFO or device) or not written. Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSaveFrame)"""
 def set_camera_up(x: float, y: float, z: float) -> int:
-    """cvSetCameraUp: Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero)."""
+    """Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetCameraUp)"""
 def get_refusal_count() -> int:
-    """cvGetRefusalCount: Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1)."""
+    """Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetRefusalCount)"""
 def get_last_refusal() -> str:
-    """The calling thread's last refusal line (no line break; "" before any). (cvGetLastRefusal)"""
+    """The calling thread's last refusal line (no line break; "" before any). Returns str; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetLastRefusal)"""
+def get_obj_size(index: int) -> Optional[Tuple[float, float, float]]:
+    """The object's sizes (sx, sy, sz) as create_obj takes them for its shape: a box's three sides; a sphere's diameter, then 0, 0; a capsule's diameter and cylinder length, then 0. None for an empty slot or when refused. Returns tuple[float, float, float] | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetObjSize)"""
+def get_all_sizes() -> Optional[List[Tuple[float, float, float]]]:
+    """Each object's sizes (get_obj_size's), by slot: the same objects in the same order as get_all_poses(); None when refused. Returns list[tuple[float, float, float]] | None; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvGetAllSizes)"""
+def set_trace_file(path: StrPath) -> int:
+    """Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was). Returns that result as an int; a refused call returns its refusal value, or raises corvane.Refused after corvane.raise_on_refusal(True). (C: cvSetTraceFile)"""
 
 def InitCorvaneEngine() -> int:
     """1. Asks whether to run fullscreen, opens the 640x480 window; 1 when the window and its GL context exist, else 0."""
@@ -202,3 +209,9 @@ def cvGetRefusalCount() -> int:
     """36. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1)."""
 def cvGetLastRefusal(text: Any, capacity: int) -> int:
     """37. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written)."""
+def cvGetObjSize(index: int, out3: Any) -> int:
+    """38. Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null)."""
+def cvGetAllSizes(triples: Any, capacity: int) -> int:
+    """39. Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x cvGetObjCount)."""
+def cvSetTraceFile(path: StrPath) -> int:
+    """40. Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was)."""

@@ -155,6 +155,18 @@ FUNCTIONS = (
      (('char*', 'text', 'capacity'), ('int32', 'capacity')),
      'Extension. Copies the calling thread\'s last refusal line (no line break; "" before any) into text, cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written).',
      'str', 'The calling thread\'s last refusal line (no line break; "" before any).'),
+    (38, True, 'cvGetObjSize', 'get_obj_size', 'int32',
+     (('int32', 'index'), ('float*', 'out3', 3)),
+     "Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null).",
+     'tuple[float, float, float] | None', "The object's sizes (sx, sy, sz) as create_obj takes them for its shape: a box's three sides; a sphere's diameter, then 0, 0; a capsule's diameter and cylinder length, then 0. None for an empty slot or when refused."),
+    (39, True, 'cvGetAllSizes', 'get_all_sizes', 'int32',
+     (('float*', 'triples', 'capacity'), ('int32', 'capacity')),
+     "Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x cvGetObjCount).",
+     'list[tuple[float, float, float]] | None', "Each object's sizes (get_obj_size's), by slot: the same objects in the same order as get_all_poses(); None when refused."),
+    (40, True, 'cvSetTraceFile', 'set_trace_file', 'int32',
+     (('string', 'path'),),
+     'Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was).',
+     'int', 'Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was).'),
 )
 
 CONSTANTS = (

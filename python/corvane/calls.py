@@ -11,6 +11,7 @@ Every error names the function and the parameter:
 """
 import ctypes
 import inspect
+import math
 import numbers
 import os
 import struct
@@ -76,7 +77,17 @@ def _check_value(function, name, ctype, value):
     if ctype is FLOAT:
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
             raise TypeError(f"{function}() argument '{name}' must be a float (or int), not {type(value).__name__}")
-        return float(value)
+        # ctypes alone would pass a value beyond a 32-bit float's range as
+        # infinity (1e300), or raise a bare OverflowError (10**400): the
+        # engine would then refuse a value the caller never passed.
+        try:
+            number = float(value)
+            if math.isfinite(number):
+                _FLOAT32.pack(number)
+        except OverflowError:
+            raise ValueError(f"{function}() argument '{name}': {_shown(value)} does not fit in a 32-bit float "
+                             f"(at most {_FLOAT32_MAX:.7g} either way)") from None
+        return number
     if ctype is ctypes.c_char_p:
         if isinstance(value, (str, bytes, os.PathLike)):
             encoded = os.fsencode(value)
@@ -88,13 +99,29 @@ def _check_value(function, name, ctype, value):
     return value  # a buffer: ctypes checks it (see _call)
 
 
+# What help() shows each argument taking.
+_PYTHON_TYPES = {INT32: int, FLOAT: float, ctypes.c_char_p: "str | bytes | os.PathLike"}
+_FLOAT32 = struct.Struct("=f")
+_FLOAT32_MAX = _FLOAT32.unpack(b"\xff\xff\x7f\x7f")[0]
+
+
+def _shown(value):
+    """A value as an error names it: a huge integer by its first digits."""
+    text = repr(value)
+    if isinstance(value, numbers.Integral) and len(text) > 24:
+        digits = len(text.lstrip("-"))
+        text = f"{text[:13]}... (an integer of {digits} digits)"
+    return text
+
+
 def _binder(function, arguments):
     """Binds *args and **kwargs to the named parameters, naming the function
     and every parameter in the errors (unknown keywords first, so that
     set_obj_pos(x=1, y=2, zz=3) names zz rather than a missing z)."""
     names = [name for name, _ in arguments]
-    signature = inspect.Signature([inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD)
-                                   for name in names])
+    signature = inspect.Signature([inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD,
+                                                     annotation=_PYTHON_TYPES.get(ctype, inspect.Parameter.empty))
+                                   for name, ctype in arguments])
     listed = ", ".join(names) if names else "none"
 
     def bind(args, kwargs):
@@ -222,6 +249,18 @@ def _extension_results(engine):
         data = memoryview(records).cast("B")[:written * _RECORD.size]
         return [_record(values) for values in _RECORD.iter_unpack(data)]
 
+    def get_obj_size(call, index):
+        out = (ctypes.c_float * 3)()
+        return tuple(out) if call(index, out) == 1 else None
+
+    def get_all_sizes(call):
+        capacity = 3 * max(engine.cdll.cvGetObjCount(), 0)
+        sizes = (ctypes.c_float * max(capacity, 1))()
+        written = call(sizes, capacity)
+        if written < 0:
+            return None
+        return [tuple(sizes[3 * i:3 * i + 3]) for i in range(written)]
+
     def read_frame(call):
         size = engine.cdll.cvGetFrameWidth() * engine.cdll.cvGetFrameHeight() * 3
         pixels = (ctypes.c_uint8 * max(size, 1))()
@@ -232,7 +271,7 @@ def _extension_results(engine):
         return engine.last_refusal()
 
     return {f.__name__: f for f in (get_obj_shape, get_obj_pose, get_obj_velocity, is_obj_asleep, get_all_poses,
-                                    read_frame, get_last_refusal)}
+                                    get_obj_size, get_all_sizes, read_frame, get_last_refusal)}
 
 
 def python_name_functions(engine):
@@ -269,17 +308,21 @@ def _python_function(engine, c_function, export, shape_result):
         return checked_call(*values)
 
     call.__name__ = call.__qualname__ = export.python_name
-    call.__signature__ = signature
+    call.__signature__ = signature.replace(return_annotation=export.python_returns)
     call.__doc__ = python_docstring(export)
     return call
 
 
 def python_docstring(export):
-    """What help() says of a Python name: the C contract where it returns the
-    C result, else what it returns in Python."""
+    """What help() says of a Python name: what it does and what it returns
+    in Python (for the C result, the C contract says what the int is), how a
+    refusal shows, and the C name."""
     if export.python_returns == "int":
-        return f"{export.name}: {export.doc}"
-    return f"{export.python_doc} ({export.name})"
+        does = f"{export.doc} Returns that result as an int"
+    else:
+        does = f"{export.python_doc} Returns {export.python_returns}"
+    return (f"{does}; a refused call returns its refusal value, or raises corvane.Refused after "
+            f"corvane.raise_on_refusal(True). (C: {export.name})")
 
 
 def declare(c_function, export):

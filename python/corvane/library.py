@@ -47,8 +47,9 @@ def _installed_candidates():
 def _source_tree_candidates(system, pointer_size, environ):
     """Build folders of the source tree, when this package lies in one
     (python/corvane beside engine/): CORVANE_BUILD_DIR, as the project's
-    scripts use it, then build/; on Windows the Windows build of the same
-    width as this Python."""
+    scripts use it, then build/ (scripts/run-tests.sh's) and build-demo/
+    (scripts/run-demo.sh's); on Windows the Windows build of the same width
+    as this Python."""
     root = os.path.dirname(os.path.dirname(_package_folder()))
     if not os.path.isfile(os.path.join(root, "engine", "Sources.cmake")):
         return []
@@ -59,7 +60,7 @@ def _source_tree_candidates(system, pointer_size, environ):
     folders = []
     if environ.get("CORVANE_BUILD_DIR"):
         folders.append(os.path.join(root, environ["CORVANE_BUILD_DIR"]))
-    folders.append(os.path.join(root, "build"))
+    folders += [os.path.join(root, "build"), os.path.join(root, "build-demo")]
     return [os.path.join(folder, "engine", library_name(system)) for folder in folders]
 
 
@@ -110,7 +111,7 @@ def open_library(path=None):
     with it; on Windows, CorvaneEngine.dll beside the package, then in each
     folder on PATH; elsewhere the name libCorvaneEngine.so through the
     system's library search (LD_LIBRARY_PATH, the ldconfig cache, /usr/lib);
-    last, for a package in the source tree, the tree's build folder. An
+    last, for a package in the source tree, the tree's build folders. An
     explicit path (argument or variable) is the only one tried when given."""
     loader = getattr(ctypes, loader_name())
     problems = []

@@ -132,7 +132,7 @@ class MinimalDebian(unittest.TestCase):
 
         for name, command, shown in (
                 ("C", ["./hello"], "./hello > /dev/null     # the engine's trace goes to standard output"),
-                ("Python", ["python3", "hello.py"], "python3 hello.py > /dev/null")):
+                ("Python", ["python3", "hello.py"], "PYTHONPATH=python python3 hello.py > /dev/null")):
             with self.subTest(quick_start=name):
                 frame = os.path.join(self.root, "tmp", "frame.png")
                 if os.path.exists(frame):

@@ -14,7 +14,9 @@ import json
 import math
 import os
 import re
+import struct
 import subprocess
+import textwrap
 import sys
 import unittest
 
@@ -125,6 +127,56 @@ class BindingMatchesDescription(unittest.TestCase):
                     call()
                 self.assertIn(message, str(raised.exception))
 
+    def test_floats_beyond_a_32_bit_float_never_reach_the_engine(self):
+        # ctypes alone passes 1e300 as infinity (which the engine then refuses
+        # as a value the caller never passed) and raises a bare OverflowError
+        # for 10**400.
+        engine = corvane.Engine(LIBRARY)
+        cases = [
+            ("set_obj_pos(1e300)", lambda: engine.set_obj_pos(1e300, 0, 0),
+             "set_obj_pos() argument 'x': 1e+300 does not fit in a 32-bit float"),
+            ("set_obj_pos(z=10**400)", lambda: engine.set_obj_pos(0, 0, z=10**400),
+             "set_obj_pos() argument 'z': 1000000000000... (an integer of 401 digits) does not fit in a 32-bit float"),
+            ("cvSetObjPos(y=-3.5e38)", lambda: engine.cvSetObjPos(0, -3.5e38, 0),
+             "cvSetObjPos() argument 'y': -3.5e+38 does not fit in a 32-bit float"),
+            ("add_force(fx=2**200)", lambda: engine.add_force(0, fx=2**200, fy=0, fz=0),
+             "add_force() argument 'fx': 1606938044258... (an integer of 61 digits) does not fit"),
+        ]
+        before = engine.cvGetRefusalCount()
+        for what, call, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError) as raised:
+                    call()
+                self.assertIn(message, str(raised.exception))
+        self.assertEqual(engine.cvGetRefusalCount(), before, "a value reached the engine")
+        # The largest float32, infinity and NaN are the caller's own values:
+        # the engine takes the first and refuses the others with its line.
+        self.assertEqual(engine.cvInitPhysics(), 1)
+        self.assertEqual(engine.set_obj_pos(3.4028234e38, 0, 0), 1)
+        self.assertEqual(engine.set_obj_pos(float("inf"), 0, 0), 0)
+
+    def test_help_says_what_each_python_name_takes_and_returns(self):
+        import pydoc
+        cases = [
+            (corvane.set_obj_pos, "set_obj_pos(x: float, y: float, z: float) -> 'int'", "Returns that result as an int"),
+            (corvane.get_obj_pose, "get_obj_pose(index: int) -> 'Pose | None'", "Returns Pose | None"),
+            (corvane.get_all_poses, "get_all_poses() -> 'list[ObjRecord] | None'", "raises corvane.Refused"),
+        ]
+        for function, signature, says in cases:
+            with self.subTest(function.__name__):
+                shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
+                self.assertIn(signature, shown)
+                self.assertIn(says, shown)
+
+    def test_the_refused_line_the_docs_show_is_the_engines(self):
+        with open(os.path.join(SOURCE, "docs", "python.md")) as page:
+            shown = re.search(r"`(cvSetDensity: refused: [^`]*)`", re.sub(r"\s+", " ", page.read()))
+        self.assertIsNotNone(shown, "docs/python.md shows no Refused line of set_density(0)")
+        engine = corvane.Engine(LIBRARY, raise_on_refusal=True)
+        with self.assertRaises(corvane.Refused) as raised:
+            engine.set_density(0)
+        self.assertEqual(raised.exception.line, shown.group(1))
+
     def test_readme_python_quick_start_uses_only_names_of_the_binding(self):
         with open(os.path.join(SOURCE, "README.md")) as readme:
             blocks = re.findall(r"```python\n(.*?)```", readme.read(), re.S)
@@ -137,6 +189,15 @@ class BindingMatchesDescription(unittest.TestCase):
 
 
 class RealEngine(unittest.TestCase):
+    def test_the_module_docstrings_example_ends_by_itself_without_a_display(self):
+        example = textwrap.dedent(corvane.__doc__.split("\n\n")[1])
+        self.assertIn("corvane.init_corvane_engine()", example)
+        run = subprocess.run([sys.executable, "-c", example], capture_output=True, text=True, timeout=120,
+                             env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        position = [float(v) for v in run.stdout.splitlines()[-1].strip("()").split(",")]
+        self.assertAlmostEqual(position[2], 0.5, delta=0.01, msg="the box rests on the ground")
+
     def test_physics_calls_trace_their_values_and_hostile_values_are_refused(self):
         out, err, results, code = run_child("physics", headless_environment(CORVANE_LIBRARY=LIBRARY))
         self.assertEqual(code, 0, err)
@@ -311,6 +372,103 @@ class Extensions(unittest.TestCase):
         self.assertEqual(results["after render"], None)
 
 
+    def test_sizes_are_read_back_one_object_and_all_of_them(self):
+        script = textwrap.dedent("""
+            import ctypes, json, sys, corvane
+            corvane.init_physics()
+            corvane.cvSetObjSize(1.0, 0.2, 0.3)
+            corvane.cvSetObjPos(0, 0, 1)
+            box = corvane.create_obj_ex(corvane.SHAPE_BOX)
+            sphere = corvane.create_obj(corvane.SHAPE_SPHERE, 3, 0, 1, 0, 0, 1, 0, 0.5, 7, 7)
+            capsule = corvane.create_obj(corvane.SHAPE_CAPSULE, 6, 0, 1, 0, 0, 1, 0, 0.25, 2.0, 7)
+            small = (ctypes.c_float * 8)()
+            print("RESULT " + json.dumps({
+                "one": [corvane.get_obj_size(slot) for slot in (box, sphere, capsule)],
+                "empty": corvane.get_obj_size(3), "outside": corvane.cvGetObjSize(10000, (ctypes.c_float * 3)()),
+                "all": corvane.get_all_sizes(),
+                "slots": [record.slot for record in corvane.get_all_poses()],
+                "too small": corvane.cvGetAllSizes(small, 8), "line": corvane.get_last_refusal(),
+            }), file=sys.stderr)
+        """)
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
+                             env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        results = json.loads([line for line in run.stderr.splitlines() if line.startswith("RESULT ")][-1][7:])
+        f32 = lambda v: struct.unpack("f", struct.pack("f", v))[0]
+        expected = [[1.0, f32(0.2), f32(0.3)], [0.5, 0.0, 0.0], [0.25, 2.0, 0.0]]
+        self.assertEqual(results["one"], expected)
+        self.assertEqual(results["all"], expected, "the bulk read gives what the single reads give")
+        self.assertEqual(results["slots"], [0, 1, 2], "in get_all_poses' order")
+        self.assertEqual((results["empty"], results["outside"]), (None, 0))
+        self.assertEqual(results["too small"], -1)
+        self.assertEqual(results["line"],
+                         "cvGetAllSizes: refused: capacity 8 is below the 9 floats of the 3 objects in the table; nothing is written")
+
+    def test_the_trace_is_kept_off_standard_output_on_request(self):
+        import tempfile
+        folder = tempfile.mkdtemp(prefix="corvane-trace-")
+        self.addCleanup(__import__("shutil").rmtree, folder, True)
+        moved, at_start = os.path.join(folder, "moved.txt"), os.path.join(folder, "at-start.txt")
+        script = textwrap.dedent("""
+            import os, sys, corvane
+            print("mine 1", flush=True)
+            with corvane.trace_to(sys.argv[1]):
+                corvane.init_physics()
+                print("mine 2", flush=True)
+                corvane.set_obj_pos(1, 2, 3)
+            corvane.set_obj_size(1, 1, 1)
+            sys.stdout.flush()
+            print("mine 3", flush=True)
+            print(corvane.set_trace_file(os.path.join(os.path.dirname(sys.argv[1]), "no", "such", "folder")),
+                  file=sys.stderr)
+        """)
+        cases = [
+            # (environment, what standard output holds, what the file named at start holds)
+            ({}, "mine 1\nmine 2\n\nReceiveSize x1.000000,y1.000000z1.000000mine 3\n", None),
+            ({"CORVANE_TRACE_FILE": at_start}, "mine 1\nmine 2\nmine 3\n",
+             "\nReceiveSize x1.000000,y1.000000z1.000000"),
+        ]
+        for extra, printed, start_file in cases:
+            with self.subTest(extra=extra):
+                if os.path.exists(moved):
+                    os.remove(moved)
+                run = subprocess.run([sys.executable, "-c", script, moved], capture_output=True, text=True,
+                                     timeout=60, env=headless_environment(CORVANE_LIBRARY=LIBRARY, **extra))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout, printed)
+                with open(moved) as file:
+                    self.assertEqual(file.read(), "init engine...ok\n\nReceive x1.000000\nReceivePos x1.000000,y2.000000z3.000000")
+                if start_file is not None:
+                    with open(at_start) as file:
+                        self.assertEqual(file.read(), start_file)
+                self.assertRegex(run.stderr, r"cvSetTraceFile: refused: \".*/no/such/folder\" cannot be opened "
+                                             r"\(No such file or directory\); the trace stays where it was\n0\n$")
+
+    def test_a_refusal_starts_its_own_line_after_an_open_trace_line_on_a_terminal(self):
+        import pty
+        script = "import corvane; corvane.init_physics(); corvane.set_obj_pos(float('nan'), 0, 0)"
+        leader, follower = pty.openpty()
+        try:
+            process = subprocess.Popen([sys.executable, "-c", script], stdin=subprocess.DEVNULL, stdout=follower,
+                                       stderr=follower, env=headless_environment(CORVANE_LIBRARY=LIBRARY))
+            os.close(follower)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            self.assertEqual(process.wait(timeout=60), 0, shown)
+        finally:
+            os.close(leader)
+        lines = shown.decode().replace("\r\n", "\n").splitlines()
+        self.assertIn("ReceivePos xnan,y0.000000z0.000000", lines)
+        self.assertIn("cvSetObjPos: refused: position (nan, 0, 0) is not finite", lines)
+
+
 class LibraryLookup(unittest.TestCase):
     """Where the binding finds the library: the file that the child process
     really mapped is compared with the expected one."""
@@ -333,6 +491,31 @@ class LibraryLookup(unittest.TestCase):
                 self.assertEqual(code, 0, err)
                 self.assertEqual(results["mapped"], [library])
                 self.assertEqual(results["init_physics"], 1)
+
+    def test_each_build_folder_of_the_set_up_commands_is_looked_in(self):
+        # A source tree (python/corvane beside engine/) built by only one of
+        # the set-up commands: scripts/run-tests.sh makes build/,
+        # scripts/run-demo.sh build-demo/.
+        if ctypes.util.find_library("CorvaneEngine"):
+            self.skipTest("an installed libCorvaneEngine.so would be found by name")
+        import shutil
+        import tempfile
+        library = os.path.realpath(LIBRARY)
+        for folder in ("build", "build-demo"):
+            with self.subTest(folder), tempfile.TemporaryDirectory() as tree:
+                os.makedirs(os.path.join(tree, "engine"))
+                open(os.path.join(tree, "engine", "Sources.cmake"), "w").close()
+                shutil.copytree(os.path.join(SOURCE, "python"), os.path.join(tree, "python"),
+                                ignore=shutil.ignore_patterns("__pycache__", "*.egg-info", "build"))
+                shutil.copy(os.path.join(SOURCE, "VERSION"), tree)
+                os.makedirs(os.path.join(tree, folder, "engine"))
+                os.symlink(library, os.path.join(tree, folder, "engine", "libCorvaneEngine.so"))
+                probe = ("import os, corvane; corvane.init_physics(); "
+                         "print(os.path.relpath(corvane.engine().path, os.environ['TREE']))")
+                run = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, timeout=60,
+                                     env=headless_environment(PYTHONPATH=os.path.join(tree, "python"), TREE=tree))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout.splitlines()[-1], os.path.join(folder, "engine", "libCorvaneEngine.so"))
 
     def test_a_wrong_path_is_reported_without_falling_back(self):
         missing = os.path.join(os.path.dirname(LIBRARY), "no-such-libCorvaneEngine.so")

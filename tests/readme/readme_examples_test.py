@@ -1,5 +1,6 @@
 """Runs the README's examples exactly as written (each code block taken from
-README.md): the C and Python quick starts end by themselves, headless even
+README.md, the Python window loop from docs/python.md): the C and Python
+quick starts end by themselves, headless even
 when a display is named, print on standard error exactly what the README
 says they print, and save a PNG of the scene; with --window they draw in the
 window and print the same. The window loops run on a private Xvfb until
@@ -26,19 +27,19 @@ from xserver import XServer  # noqa: E402
 OPTIONS = None
 
 
-def readme():
-    with open(os.path.join(SOURCE, "README.md")) as file:
+def readme(page="README.md"):
+    with open(os.path.join(SOURCE, page)) as file:
         return file.read()
 
 
-def code_blocks(language):
-    return re.findall(r"```" + language + r"\n(.*?)```", readme(), re.S)
+def code_blocks(language, page="README.md"):
+    return re.findall(r"```" + language + r"\n(.*?)```", readme(page), re.S)
 
 
-def printed_after(command):
-    """The indented lines that the README shows after `command`'s
-    "prints, on standard error" paragraph."""
-    text = readme()
+def printed_after(command, page="README.md"):
+    """The indented lines that `page` shows after `command`'s "prints, on
+    standard error" paragraph."""
+    text = readme(page)
     at = text.index("    " + command + "\n")
     block = re.search(r"prints, on standard error[^\n]*\n(?:[^\n]+\n)*?\n((?:    [^\n]*\n)+)", text[at:])
     return "".join(line[4:] + "\n" for line in block.group(1).splitlines())
@@ -106,7 +107,7 @@ class Examples(unittest.TestCase):
 
     def test_python_quick_start_runs_headless_and_prints_what_the_readme_shows(self):
         script = self.write_python(code_blocks("python")[0], "hello")
-        expected = printed_after("python3 hello.py > /dev/null")
+        expected = printed_after("PYTHONPATH=python python3 hello.py > /dev/null")
         self.assertIn("asleep: True", expected)
         self.check_quick_start([sys.executable, script], expected, self.environment(display=":9737"))
 
@@ -114,9 +115,9 @@ class Examples(unittest.TestCase):
         c_hello = self.build_c(code_blocks("c")[0], "hello")
         c_loop = self.build_c(code_blocks("c")[1], "loop")
         py_hello = self.write_python(code_blocks("python")[0], "hello")
-        py_loop = self.write_python(code_blocks("python")[1], "loop")
+        py_loop = self.write_python(code_blocks("python", "docs/python.md")[0], "loop")
         expected_c = printed_after("./hello > /dev/null     # the engine's trace goes to standard output")
-        expected_py = printed_after("python3 hello.py > /dev/null")
+        expected_py = printed_after("PYTHONPATH=python python3 hello.py > /dev/null")
         with XServer() as x:
             env = dict(self.environment(display=x.display), CORVANE_DIALOG_ANSWER="no")
             with self.subTest("C quick start --window"):

@@ -91,6 +91,8 @@ Handle ScriptedPlatform::CreateWindowEx(std::uint32_t, const char* className, co
   return window;
 }
 
+std::string ScriptedPlatform::WindowFailureReason() { return windowFailureReason; }
+
 bool ScriptedPlatform::DestroyWindow(Handle window) {
   calls.push_back("DestroyWindow");
   if (Fails("DestroyWindow")) return false;

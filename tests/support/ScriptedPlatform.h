@@ -34,6 +34,9 @@ class ScriptedPlatform : public platform::Platform {
   // When set, message boxes are also written "CAPTION: TEXT" to standard
   // error (for death tests, whose double dies with the child).
   bool echoBoxesToStderr = false;
+  // What WindowFailureReason says (the system's reason for a failed
+  // CreateWindowEx).
+  std::string windowFailureReason;
 
   // ---- Record --------------------------------------------------------------
   std::vector<std::string> calls;
@@ -72,6 +75,8 @@ class ScriptedPlatform : public platform::Platform {
   platform::Handle CreateWindowEx(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
                                   int x, int y, int width, int height, platform::Handle parent, platform::Handle menu,
                                   platform::Handle instance) override;
+  // windowFailureReason; not recorded as a call.
+  std::string WindowFailureReason() override;
   bool DestroyWindow(platform::Handle window) override;
   bool ShowWindow(platform::Handle window, int command) override;
   bool SetForegroundWindow(platform::Handle window) override;

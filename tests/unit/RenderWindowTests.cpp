@@ -94,6 +94,30 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
   }
 }
 
+TEST_F(RenderWindow, AWindowTheSystemCannotMakeIsFollowedByTheSystemsReason) {
+  struct Case {
+    std::string reason;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"Could not initialize EGL",
+       "ERROR: Window Creation Error.\nCorvaneEngine: the window could not be made: Could not initialize EGL\n"},
+      // No reason given (or said already): the box alone.
+      {"", "ERROR: Window Creation Error.\n"},
+  };
+  for (const Case& c : cases) {
+    StartOver();
+    os.failing.insert("CreateWindowEx");
+    os.windowFailureReason = c.reason;
+    os.echoBoxesToStderr = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenWindowed(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
+    EXPECT_EQ(Boxes(), Strings{"ERROR: Window Creation Error."});
+    EXPECT_TRUE(IsClosed());
+  }
+}
+
 TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
   ASSERT_EQ(OpenWindowed(), 1);
   const Handle window = Rw().window;
