@@ -170,12 +170,13 @@ std::int32_t InitPhysics() {
   dWorldSetContactMaxCorrectingVel(scene.world, dReal(0.1f));
   dWorldSetContactSurfaceLayer(scene.world, dReal(0.001f));
   // Every body the world makes is turned in a step at no more than this
-  // spin. A spin of 1e19 turns a unit quaternion into one whose squared
-  // length overflows single precision, and normalising that gives
-  // (0, 0, 0, 0), which the next step cannot normalise at all. The cap is
-  // above kMaxSpin, so a body that reaches it is still stopped after the
-  // step; no ordinary body comes near it, and below it the step is the
-  // same to the bit.
+  // spin. A spin past about 2e21 turns a unit quaternion in one step into
+  // one whose squared length overflows single precision, and normalising
+  // that gives (0, 0, 0, 0), which the next step cannot normalise at all.
+  // The library scales a faster spin down to the cap (one whose own square
+  // overflows, past about 2e19, it takes away). The cap is above kMaxSpin,
+  // so a body that reaches it is still stopped after the step; no ordinary
+  // body comes near it, and below it the step is the same to the bit.
   dWorldSetMaxAngularSpeed(scene.world, dReal(kMaxStepSpin));
   return 1;
 }
@@ -281,10 +282,13 @@ void NoteStoppedBody(EngineState::PhysicsScene& scene, int slot, const char* why
          slot, why, value);
 }
 
-// Whether a step left the body finite, with a unit rotation. The library's
-// normalisation leaves a rotation of squared length 1 to within a few
-// single-precision steps; one it could not normalise it has replaced by the
-// identity, so the body's spin (or speed) is what is then not finite.
+// Whether a step left the body finite, with a unit rotation (the library's
+// normalisation leaves a squared length of 1 to within a few
+// single-precision steps). A rotation the library cannot normalise ends
+// the process inside the step; what can reach here is a speed that is not
+// finite beside a finite spin (the position follows it), or a rotation
+// normalised to (0, 0, 0, 0) from an overflowed squared length, and a body
+// asleep in such a state (the step's idle test takes NaN for rest).
 bool SteppedSanely(dBodyID body) {
   const dReal* position = dBodyGetPosition(body);
   const dReal* rotation = dBodyGetQuaternion(body);
@@ -364,7 +368,7 @@ void StopRunawayBodies() {
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
     if (body == nullptr) continue;
-    // Asleep ones too: the step's own idle test takes a NaN motion for rest.
+    // Asleep ones too: the step's idle test takes a NaN motion for rest.
     if (!SteppedSanely(body)) {
       PutBackUnstepped(scene, i, body);
       continue;
