@@ -262,7 +262,7 @@ TEST_F(PhysicsWorld, MessageReportGoesToStandardErrorInItsFormat) {
 using PhysicsWorldDeathTest = PhysicsWorld;
 
 // The box's text is the library's message, formatted: the line says why.
-TEST_F(PhysicsWorldDeathTest, FatalReportShowsItsBoxWithTheLibrarysMessageAndAborts) {
+TEST_F(PhysicsWorldDeathTest, FatalReportShowsItsBoxAndAborts) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   os.echoBoxesToStderr = true;
   EXPECT_DEATH(
