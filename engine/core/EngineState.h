@@ -107,6 +107,9 @@ struct EngineState {
     std::int32_t groundPlanes = 0;
     // Whether a body stopped, or forces scaled down, in this world has been said.
     bool runawayNoted = false;
+    // Every slot's position and quaternion (w, x, y, z) as the current step
+    // found them: where a body that the step could not carry is put back.
+    dReal poseBeforeStep[kObjectCapacity][7] = {};
   } physics;
 
   struct ObjectTable {

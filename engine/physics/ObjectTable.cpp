@@ -39,6 +39,18 @@ bool IsTooSlender(const dMass& mass) {
   return smallest < largest * kMinInertiaRatio;
 }
 
+// A slender rod's moment about its long axis is raised to
+// kMinSolverInertiaRatio of its largest: below that part, the solver's
+// single-precision turn of the inverse inertia into world axes rounds the
+// rod's stiff directions away (see kMinSolverInertiaRatio).
+void RaiseSmallestInertia(dMass& mass) {
+  const dReal floor = dReal(std::max({mass.I[0], mass.I[5], mass.I[10]}) * kMinSolverInertiaRatio);
+  for (int axis = 0; axis < 3; ++axis) {
+    dReal& inertia = mass.I[axis * 4 + axis];
+    if (inertia < floor) inertia = floor;
+  }
+}
+
 // What each shape is made of, in one place: which sizes make a solid of it
 // (NaN fails every comparison), its mass, and its geometry. A sphere's and a
 // capsule's radius is half the first size; a capsule's cylinder length is
@@ -229,6 +241,8 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
            double(size.y), double(size.z));
     return kRefusedSpawn;
   }
+
+  RaiseSmallestInertia(mass);
 
   const EngineState::PhysicsScene& scene = state.physics;
   const std::int32_t index = TakeSlot(state.objects);

@@ -54,6 +54,20 @@ constexpr float kMaxDensity = 1e6f;
 // for a box of 1e-20 by 1e-20 by 1). Plates of any thinness are fine.
 constexpr double kMinInertiaRatio = 1e-12;
 
+// The smallest part of a solid's largest moment of inertia that the solver
+// is given as any of its moments. The solver turns each body's inverse
+// inertia into world axes in single precision (about 7 digits): for a rod
+// whose moment about its long axis is a ten-millionth of the others, the
+// rounding of the long axis's large inverse swamps the small inverses
+// across it, the turned tensor is no longer positive definite, and the
+// iterations of one step diverge to NaN before the rod's rotation is
+// normalised, which stops the process (a box 0.1 by 0.1 by 1000 standing
+// in the ground; a capsule 0.01 by 100 under a box 16 by 18.5 by 1000). A
+// thinner rod keeps its mass and its moments across its axis; only its
+// resistance to spinning about its own long axis is raised to this part,
+// which no solid but a rod thinner than about a 450th of its length has.
+constexpr double kMinSolverInertiaRatio = 1e-5;
+
 // Spawns a shape from the given position, rotation and sizes; the slot, or
 // kRefusedSpawn (with the refusal line naming exportName).
 std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& requested);

@@ -92,10 +92,14 @@ void ReleaseScene() {
   EmptyTable();
 }
 
-void FatalReport(int number, const char* /*message*/, va_list /*args*/) {
+void FatalReport(int number, const char* message, va_list args) {
   char caption[64];
   std::snprintf(caption, sizeof caption, "Corvane Engine Error!! %d", number);
-  PlatformInUse().MessageBox(platform::kNone, "", caption, platform::MB_OK | platform::MB_ICONSTOP);
+  // The library's own words: which check failed, and where.
+  char text[512] = "";
+  if (message != nullptr) std::vsnprintf(text, sizeof text, message, args);
+  std::fflush(stdout);
+  PlatformInUse().MessageBox(platform::kNone, text, caption, platform::MB_OK | platform::MB_ICONSTOP);
 #ifdef _WIN32
   // What the C runtime's abort ends a Windows process with, without the
   // runtime's own "abnormal program termination" box after ours.
@@ -165,6 +169,15 @@ std::int32_t InitPhysics() {
   dWorldSetAutoDisableAverageSamplesCount(scene.world, 10);
   dWorldSetContactMaxCorrectingVel(scene.world, dReal(0.1f));
   dWorldSetContactSurfaceLayer(scene.world, dReal(0.001f));
+  // Every body the world makes is turned in a step at no more than this
+  // spin. A spin past about 2e21 turns a unit quaternion in one step into
+  // one whose squared length overflows single precision, and normalising
+  // that gives (0, 0, 0, 0), which the next step cannot normalise at all.
+  // The library scales a faster spin down to the cap (one whose own square
+  // overflows, past about 2e19, it takes away). The cap is above kMaxSpin,
+  // so a body that reaches it is still stopped after the step; no ordinary
+  // body comes near it, and below it the step is the same to the bit.
+  dWorldSetMaxAngularSpeed(scene.world, dReal(kMaxStepSpin));
   return 1;
 }
 
@@ -233,6 +246,7 @@ std::int32_t SimulationStep(std::int32_t pause) {
   if (pause == 0) {
     if (scene.forcesPending) LimitPendingForces();
     scene.forcesPending = false;
+    KeepPosesBeforeStep();
     if (dWorldQuickStep(scene.world, kStepSize) == 0) {
       Misuse("cvSimulationStep",
              "not enough memory for the solver (%d contact joints); the world did not advance in this step",
@@ -268,6 +282,48 @@ void NoteStoppedBody(EngineState::PhysicsScene& scene, int slot, const char* why
          slot, why, value);
 }
 
+// Whether a step left the body finite, with a unit rotation (the library's
+// normalisation leaves a squared length of 1 to within a few
+// single-precision steps). A rotation the library cannot normalise ends
+// the process inside the step; what can reach here is a speed that is not
+// finite beside a finite spin (the position follows it), or a rotation
+// normalised to (0, 0, 0, 0) from an overflowed squared length, and a body
+// asleep in such a state (the step's idle test takes NaN for rest).
+bool SteppedSanely(dBodyID body) {
+  const dReal* position = dBodyGetPosition(body);
+  const dReal* rotation = dBodyGetQuaternion(body);
+  const dReal* velocity = dBodyGetLinearVel(body);
+  const dReal* spin = dBodyGetAngularVel(body);
+  double norm = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (!std::isfinite(rotation[part])) return false;
+    norm += double(rotation[part]) * double(rotation[part]);
+  }
+  if (!(std::fabs(norm - 1.0) <= 1e-3)) return false;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!std::isfinite(position[axis]) || !std::isfinite(velocity[axis]) || !std::isfinite(spin[axis])) return false;
+  }
+  return true;
+}
+
+// A body the step could not carry (the solver diverged in it): put back at
+// the pose the step found it in, at rest and out of the step, said once per
+// world with the stops above.
+void PutBackUnstepped(EngineState::PhysicsScene& scene, int slot, dBodyID body) {
+  const dReal* kept = scene.poseBeforeStep[slot];
+  dBodySetPosition(body, kept[0], kept[1], kept[2]);
+  dBodySetQuaternion(body, kept + 3);
+  dBodySetLinearVel(body, 0, 0, 0);
+  dBodySetAngularVel(body, 0, 0, 0);
+  dBodyDisable(body);
+  if (scene.runawayNoted) return;
+  scene.runawayNoted = true;
+  Misuse("cvSimulationStep",
+         "the solver diverged in the object in slot %d (its motion was no longer finite): it is put back where the "
+         "step found it, at rest and out of the step, and the world goes on (said once per world)",
+         slot);
+}
+
 }  // namespace
 
 void LimitPendingForces() {
@@ -292,12 +348,32 @@ void LimitPendingForces() {
   }
 }
 
+void KeepPosesBeforeStep() {
+  EngineState::PhysicsScene& scene = Engine().physics;
+  const EngineState::ObjectTable& table = Engine().objects;
+  for (int i = 0; i < table.fillCount; ++i) {
+    const dBodyID body = table.slots[i].body;
+    if (body == nullptr) continue;
+    const dReal* position = dBodyGetPosition(body);
+    const dReal* rotation = dBodyGetQuaternion(body);
+    dReal* kept = scene.poseBeforeStep[i];
+    for (int axis = 0; axis < 3; ++axis) kept[axis] = position[axis];
+    for (int part = 0; part < 4; ++part) kept[3 + part] = rotation[part];
+  }
+}
+
 void StopRunawayBodies() {
   EngineState::PhysicsScene& scene = Engine().physics;
   const EngineState::ObjectTable& table = Engine().objects;
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
-    if (body == nullptr || !dBodyIsEnabled(body)) continue;
+    if (body == nullptr) continue;
+    // Asleep ones too: the step's idle test takes a NaN motion for rest.
+    if (!SteppedSanely(body)) {
+      PutBackUnstepped(scene, i, body);
+      continue;
+    }
+    if (!dBodyIsEnabled(body)) continue;
     const dReal* position = dBodyGetPosition(body);
     bool escaped = false;
     dReal kept[3];

@@ -40,6 +40,9 @@ constexpr dReal kWorldLimit = 1e6;
 // ordinary comes near: a unit box dropped from 1e6 hits the ground at 1700.
 constexpr double kMaxSpeed = 1e4;
 constexpr double kMaxSpin = 1e4;
+// The most spin the physics library turns a body by within one step (its
+// own cap, applied before it turns the body's rotation).
+constexpr double kMaxStepSpin = 4 * kMaxSpin;
 
 // The most acceleration the forces added to a body for one step may give
 // it (a force is accepted up to this many times the body's mass; forces
@@ -63,7 +66,8 @@ void ReleaseScene();
 // with the export making it (named in that line).
 void InstallReportHooks(const char* exportName = "CorvaneEngine");
 
-// The physics library's fatal report: a box captioned "Corvane Engine Error!! N", then abort.
+// The physics library's fatal report: a box captioned "Corvane Engine Error!! N" whose text is the
+// library's message (which check failed, and where), then abort.
 [[noreturn]] void FatalReport(int number, const char* message, va_list args);
 // The physics library's notices: written to standard error.
 void MessageReport(int number, const char* message, va_list args);
@@ -74,9 +78,14 @@ void NearPairCallback(void* data, dGeomID a, dGeomID b);
 // kMaxAcceleration times its mass, saying so once per world.
 void LimitPendingForces();
 
+// Keeps every object's position and rotation before the world step.
+void KeepPosesBeforeStep();
+
 // Stops every object that a step carried beyond kWorldLimit along an axis
 // (it is put back at the limit) or past kMaxSpeed or kMaxSpin: at rest and
-// disabled, said once per world.
+// disabled, said once per world. An object the step left with a motion or
+// pose that is not finite, or a rotation that is not a unit quaternion, is
+// put back at the pose KeepPosesBeforeStep kept, at rest and disabled.
 void StopRunawayBodies();
 
 }  // namespace corvane::physics

@@ -34,6 +34,8 @@
 // input that caused it.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -309,6 +312,68 @@ std::string PoseFault(int slot, const float* position, const float* orientation)
   return "";
 }
 
+// The ordinal of an export, from the interface's table.
+#define CORVANE_ORDINAL_CASE(ordinal, name, ...) \
+  if (std::string_view(#name) == exportName) return ordinal;
+constexpr int OrdinalOf(std::string_view exportName) {
+  CORVANE_EXPORTS(CORVANE_ORDINAL_CASE)
+  return 0;
+}
+#undef CORVANE_ORDINAL_CASE
+constexpr int kStepOrdinal = OrdinalOf("cvSimulationStep");
+constexpr int kSpawnOrdinal = OrdinalOf("cvCreateObj");
+static_assert(kStepOrdinal != 0 && kSpawnOrdinal != 0, "both exports are in the table");
+
+// What the run reached, over all its inputs, as one line: written to the
+// file that CORVANE_FUZZ_FIGURES names (libFuzzer closes the target's
+// standard error), every few seconds and at the end, so that a run that
+// ends in a crash says how far it came; to standard error without it.
+struct Figures {
+  long long inputs = 0;
+  long long calls = 0;  // export calls, the fuzzer's own spawns and steps included
+  long long callsByOrdinal[CORVANE_EXPORT_COUNT + 1] = {};
+  long long steps = 0;        // world steps that were not paused
+  long long objectSteps = 0;  // objects in the world, summed over those steps
+  long long spawned = 0;      // spawns accepted
+  int mostObjects = 0;        // the most objects in the world at once
+
+  void Print() const {
+    int reached = 0;
+    for (int ordinal = 1; ordinal <= CORVANE_EXPORT_COUNT; ++ordinal) reached += callsByOrdinal[ordinal] > 0 ? 1 : 0;
+    const char* path = std::getenv("CORVANE_FUZZ_FIGURES");
+    FILE* out = path != nullptr ? std::fopen(path, "w") : stderr;
+    if (out == nullptr) return;
+    std::fprintf(out,
+                 "fuzz figures: %lld inputs, %lld calls (%d of the %d exports called), %lld world steps, %lld "
+                 "object-steps, %lld objects spawned, at most %d at once\n",
+                 inputs, calls, reached, CORVANE_EXPORT_COUNT, steps, objectSteps, spawned, mostObjects);
+    if (out != stderr) std::fclose(out);
+  }
+  // Writes the line when a few seconds have passed since it was last written.
+  void PrintNowAndThen() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPrinted < std::chrono::seconds(5)) return;
+    lastPrinted = now;
+    Print();
+  }
+  std::chrono::steady_clock::time_point lastPrinted = std::chrono::steady_clock::now();
+  void NoteStep(std::int32_t pause) {
+    if (pause != 0) return;
+    ++steps;
+    objectSteps += GetObjCountNow();
+  }
+  void NoteObjects() { mostObjects = std::max(mostObjects, GetObjCountNow()); }
+  static int GetObjCountNow() { return Engine().objects.fillCount; }
+};
+Figures& TheFigures() {
+  static Figures* figures = [] {
+    auto* made = new Figures;
+    std::atexit([] { TheFigures().Print(); });
+    return made;
+  }();
+  return *figures;
+}
+
 struct Fuzzer {
   std::unique_ptr<ScriptedPlatform> os;
   // Once the platform has refused to release a window or context, what it
@@ -319,6 +384,9 @@ struct Fuzzer {
 
   void Step(std::int32_t pause) {
     work += Engine().objects.fillCount + 1;
+    TheFigures().calls += 1;
+    TheFigures().callsByOrdinal[kStepOrdinal] += 1;
+    TheFigures().NoteStep(pause);
     cvSimulationStep(pause);
   }
 
@@ -393,6 +461,8 @@ struct Fuzzer {
                              static_cast<float>(static_cast<std::int8_t>(in.Byte())), 1.0f};
       const float angle = static_cast<float>(in.Byte()) * (3.1415927f / 128.0f);
       const std::int32_t slot = cvCreateObj(shape, x, y, z, axis[0], axis[1], axis[2], angle, size[0], size[1], size[2]);
+      TheFigures().calls += 1;
+      TheFigures().callsByOrdinal[kSpawnOrdinal] += 1;
       Spawned(kSpawnShapes, slot);
     }
     return std::nullopt;
@@ -411,10 +481,12 @@ struct Fuzzer {
 #define CORVANE_BRACED(...) \
   { __VA_ARGS__ }
 #define CORVANE_FUZZ_CASE(ordinal, name, gate, refused, parameters, arguments, makers) \
-  case ordinal: {                                                                       \
-    auto values = std::tuple CORVANE_BRACED makers;                                     \
-    const std::int32_t result = std::apply(name, values);                               \
-    return After<&name>(ordinal, result, values);                                       \
+  case ordinal: {                                                                      \
+    auto values = std::tuple CORVANE_BRACED makers;                                    \
+    TheFigures().calls += 1;                                                           \
+    TheFigures().callsByOrdinal[ordinal] += 1;                                         \
+    const std::int32_t result = std::apply(name, values);                              \
+    return After<&name>(ordinal, result, values);                                      \
   }
     switch (ordinal) {
       CORVANE_EXPORTS(CORVANE_FUZZ_CASE)
@@ -436,7 +508,10 @@ struct Fuzzer {
     if constexpr (Is<Export, &cvCreateObj>() || Is<Export, &cvCreateObjEx>()) {
       return Spawned(ordinal, result);
     } else if constexpr (Is<Export, &cvSimulationStep>() || Is<Export, &cvInitPhysics>()) {
-      if constexpr (Is<Export, &cvSimulationStep>()) work += Engine().objects.fillCount + 1;
+      if constexpr (Is<Export, &cvSimulationStep>()) {
+        work += Engine().objects.fillCount + 1;
+        if (result == 1) TheFigures().NoteStep(std::get<0>(values));
+      }
       return std::nullopt;
     } else if constexpr (Is<Export, &cvAddForce>()) {
       const std::int32_t index = std::get<0>(values);
@@ -505,6 +580,7 @@ struct Fuzzer {
   std::vector<CvObjRecord> records;
 
   hardening::AllowedChange Spawned(int operation, std::int32_t result) {
+    if (result >= 0) TheFigures().spawned += 1;
     if (result != -1 && (result < 0 || result >= corvane::kObjectCapacity)) {
       Broken(operation, "a spawn returned " + std::to_string(result));
     }
@@ -519,8 +595,12 @@ struct Fuzzer {
     for (int i = 0; i < count; ++i) {
       const float x = static_cast<float>(i % 100) * 3.0f;
       const float y = static_cast<float>((i / 100) % 100) * 3.0f;
-      cvCreateObj((shapeByte + i) % 3, x, y, 1.0f, 0.0f, 0.0f, 1.0f, 0.3f, 0.5f, 0.4f, 0.3f);
+      if (cvCreateObj((shapeByte + i) % 3, x, y, 1.0f, 0.0f, 0.0f, 1.0f, 0.3f, 0.5f, 0.4f, 0.3f) >= 0) {
+        TheFigures().spawned += 1;
+      }
     }
+    TheFigures().calls += count;
+    TheFigures().callsByOrdinal[kSpawnOrdinal] += count;
     return std::nullopt;
   }
 
@@ -552,6 +632,7 @@ Fuzzer* TheFuzzer() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Fuzzer& fuzzer = *TheFuzzer();
+  TheFigures().inputs += 1;
   fuzzer.Reset();
   Input in(data, size);
   const bool secondForm = size > 0 && data[0] == kSecondForm;
@@ -571,9 +652,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!fault.empty()) Broken(operation, fault);
     if (!allowed.has_value()) fuzzer.CheckReadBack(operation);
+    TheFigures().NoteObjects();
     // The checks themselves cost about half a step.
     fuzzer.work += Engine().objects.fillCount / 2;
   }
+  TheFigures().PrintNowAndThen();
   // Everything the input made is released, so that a leak shows at once.
   corvane::testing::ResetEngine(nullptr);
   fuzzer.os.reset();

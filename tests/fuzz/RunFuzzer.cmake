@@ -23,6 +23,7 @@ message("regression inputs replayed: ${regression_count}")
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/crashes)
+set(ENV{CORVANE_FUZZ_FIGURES} ${WORK}/figures.txt)
 execute_process(
   COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=4096 -timeout=60 -rss_limit_mb=4096
           -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=${WORK}/crashes/
@@ -32,6 +33,11 @@ string(REGEX MATCH "stat::number_of_executed_units: *[0-9]+" runs "${output}")
 string(REGEX MATCHALL "cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" coverage "${output}")
 list(POP_BACK coverage last_coverage)
 message("fuzzed for ${SECONDS} s: ${runs}; last ${last_coverage}")
+if(EXISTS ${WORK}/figures.txt)
+  file(READ ${WORK}/figures.txt figures)
+  string(STRIP "${figures}" figures)
+  message("${figures}")
+endif()
 if(NOT result EQUAL 0)
   message("${output}")
   file(GLOB crashes ${WORK}/crashes/*)

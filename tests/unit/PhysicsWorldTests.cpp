@@ -261,15 +261,16 @@ TEST_F(PhysicsWorld, MessageReportGoesToStandardErrorInItsFormat) {
 
 using PhysicsWorldDeathTest = PhysicsWorld;
 
+// The box's text is the library's message, formatted: the line says why.
 TEST_F(PhysicsWorldDeathTest, FatalReportShowsItsBoxAndAborts) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   os.echoBoxesToStderr = true;
   EXPECT_DEATH(
       {
         physics::InstallReportHooks();
-        dDebug(2, "bad argument");
+        dDebug(2, "bad argument %d in %s", 7, "dBodySetMass");
       },
-      "Corvane Engine Error!! 2: \n");
+      "Corvane Engine Error!! 2: bad argument 7 in dBodySetMass\n");
   // The library's own checks end up in the same report.
   EXPECT_DEATH(
       {
@@ -280,7 +281,8 @@ TEST_F(PhysicsWorldDeathTest, FatalReportShowsItsBoxAndAborts) {
         dMassSetZero(&zero);
         dBodySetMass(dBodyCreate(world), &zero);
       },
-      "Corvane Engine Message 2: \n(.|\n)*Corvane Engine Error!! 1: \n");
+      "Corvane Engine Message 2: \n(.|\n)*Corvane Engine Error!! 1: assertion \"dMassCheck\\(mass\\)\" failed in "
+      "dBodySetMass\\(\\) \\[[^]\n]*ode\\.cpp:[0-9]+\\]\n");
 }
 
 }  // namespace

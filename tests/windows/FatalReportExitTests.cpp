@@ -1,5 +1,5 @@
 // On Windows the physics library's fatal report ends the process with exit
-// code 3, after its box.
+// code 3, after its box (whose text is the library's message).
 #include <ode/ode.h>
 
 #include "EngineFixture.h"
@@ -16,9 +16,9 @@ TEST_F(FatalReportDeathTest, EndsTheProcessWithExitCodeThreeAfterItsBox) {
   EXPECT_EXIT(
       {
         physics::InstallReportHooks();
-        dDebug(2, "bad argument");
+        dDebug(2, "bad argument %d in %s", 7, "dBodySetMass");
       },
-      ::testing::ExitedWithCode(3), "Corvane Engine Error!! 2: \n");
+      ::testing::ExitedWithCode(3), "Corvane Engine Error!! 2: bad argument 7 in dBodySetMass\n");
   // The library's own checks end up in the same report. (GoogleTest's
   // patterns on Windows are its simple ones: no groups, no line breaks.)
   EXPECT_EXIT(
@@ -30,7 +30,7 @@ TEST_F(FatalReportDeathTest, EndsTheProcessWithExitCodeThreeAfterItsBox) {
         dMassSetZero(&zero);
         dBodySetMass(dBodyCreate(world), &zero);
       },
-      ::testing::ExitedWithCode(3), "Corvane Engine Error!! 1: \n");
+      ::testing::ExitedWithCode(3), "Corvane Engine Error!! 1: assertion .dMassCheck.mass.. failed in dBodySetMass");
 }
 
 }  // namespace
