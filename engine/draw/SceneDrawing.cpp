@@ -29,6 +29,9 @@ void GroundCorner(float x, float y) {
 
 std::int32_t DrawGround() {
   NoteIfNotStarted("cvDrawGround", "there is no window, nothing is drawn");
+  if (PlatformInUse().DisplayLost()) {
+    return 1;  // the window's display is gone: not one GL call more
+  }
   glDisable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   glEnable(GL_DEPTH_TEST);
@@ -88,8 +91,11 @@ void DrawGeometry(dGeomID geometry) {
 std::int32_t DrawObjs() {
   NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
   const EngineState::ObjectTable& objects = Engine().objects;
-  // The fill count is read again before each object.
-  for (int i = 0; i < objects.fillCount; ++i) {
+  // The fill count is read again before each object. The display may go
+  // away while an object is drawn (a GL call that asks the X server for the
+  // window's size finds it gone): from then on, not one GL call more.
+  platform::Platform& platform = PlatformInUse();
+  for (int i = 0; i < objects.fillCount && !platform.DisplayLost(); ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
       DrawGeometry(geometry);
     }

@@ -77,9 +77,9 @@
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlBoxProcess.h"
-#include "platform/ThreadWatch.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
+#include "platform/ThreadWatch.h"
 
 namespace corvane::platform {
 namespace {
@@ -278,12 +278,14 @@ class SdlPlatform final : public Platform {
     }
     const std::string key = ClassKey(className);
     const auto classEntry = classes_.find(key);
-    if (classEntry == classes_.end() || !EnsureVideo()) {
+    if (classEntry == classes_.end()) {
       return kNone;
     }
+    const bool video = EnsureVideo();
     if (DisplayGone()) {
-      std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
-      std::fflush(stderr);
+      return NoWindowOfLostServer();
+    }
+    if (!video) {
       return kNone;
     }
 
@@ -309,15 +311,20 @@ class SdlPlatform final : public Platform {
     // first GL window. A refusal there must not end the process: it is let
     // pass, and the engine's own context then fails in its turn, which the
     // engine reports.
-    X11ErrorTrap trap;
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
-    trap.Failed(sdlWindow, nullptr, 0);
+    SDL_Window* sdlWindow = nullptr;
+    const bool made = Guarded([&] {
+      X11ErrorTrap trap;
+      sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
+      trap.Failed(sdlWindow, nullptr, 0);
+      if (sdlWindow != nullptr && fullscreen) {
+        SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
+      }
+    });
+    if (!made) {
+      return NoWindowOfLostServer();
+    }
     if (sdlWindow == nullptr) {
       return kNone;
-    }
-    if (fullscreen) {
-      SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
     }
 
     // The X server going away closes the window instead of ending the process.
@@ -355,7 +362,7 @@ class SdlPlatform final : public Platform {
                                 [window](const Message& message) { return message.window == window; }),
                  queue_.end());
     if (!DisplayGone()) {
-      SDL_DestroyWindow(record.sdlWindow);
+      Guarded([&] { SDL_DestroyWindow(record.sdlWindow); });
     }
     return true;
   }
@@ -367,25 +374,7 @@ class SdlPlatform final : public Platform {
       return false;
     }
     const bool wasVisible = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
-    switch (command) {
-      case SW_HIDE: SDL_HideWindow(sdlWindow); break;
-      case SW_SHOWMINIMIZED:
-      case SW_MINIMIZE:
-      case SW_SHOWMINNOACTIVE:
-      case SW_FORCEMINIMIZE:
-        SDL_ShowWindow(sdlWindow);
-        SDL_MinimizeWindow(sdlWindow);
-        break;
-      case SW_SHOWMAXIMIZED:
-        SDL_ShowWindow(sdlWindow);
-        SDL_MaximizeWindow(sdlWindow);
-        break;
-      case SW_RESTORE:
-        SDL_ShowWindow(sdlWindow);
-        SDL_RestoreWindow(sdlWindow);
-        break;
-      default: SDL_ShowWindow(sdlWindow); break;
-    }
+    Guarded([&] { ShowSdlWindow(sdlWindow, command); });
     return wasVisible;
   }
 
@@ -394,8 +383,7 @@ class SdlPlatform final : public Platform {
     if (sdlWindow == nullptr) {
       return false;
     }
-    SDL_RaiseWindow(sdlWindow);
-    return true;
+    return Guarded([&] { SDL_RaiseWindow(sdlWindow); });
   }
 
   // The window that had the focus before, or none.
@@ -404,7 +392,10 @@ class SdlPlatform final : public Platform {
     if (sdlWindow == nullptr) {
       return kNone;
     }
-    SDL_SetWindowInputFocus(sdlWindow);  // not every driver can; the request is enough
+    // Not every driver can; the request is enough.
+    if (!Guarded([&] { SDL_SetWindowInputFocus(sdlWindow); })) {
+      return kNone;
+    }
     const Handle previous = focus_;
     focus_ = window;
     return previous;
@@ -463,15 +454,23 @@ class SdlPlatform final : public Platform {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     // An X server may refuse the context (an unusable GL driver): that is a
     // context not made, not the end of the process.
-    X11ErrorTrap trap(record->sdlWindow);
-    SDL_GLContext context = SDL_GL_CreateContext(record->sdlWindow);
-    SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+    SDL_GLContext context = nullptr;
     char refusal[96] = "";
-    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+    bool refused = false;
+    const bool finished = Guarded([&] {
+      X11ErrorTrap trap(record->sdlWindow);
+      context = SDL_GL_CreateContext(record->sdlWindow);
+      SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+      refused = trap.Failed(record->sdlWindow, refusal, sizeof refusal);
+    });
+    if (!finished) {
+      return kNone;  // the context, if made, went with the X server
+    }
+    if (refused) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused the GL context (%s)\n", refusal);
       std::fflush(stderr);
       if (context != nullptr) {
-        SDL_GL_DeleteContext(context);
+        Guarded([&] { SDL_GL_DeleteContext(context); });
       }
       return kNone;
     }
@@ -492,23 +491,33 @@ class SdlPlatform final : public Platform {
       if (DisplayGone()) {
         return true;  // released when the loss was seen
       }
-      return !videoReady_ || SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+      bool released = true;
+      if (videoReady_ && !Guarded([&] { released = SDL_GL_MakeCurrent(nullptr, nullptr) == 0; })) {
+        return true;  // the X server went away meanwhile: nothing of its GL may be called again
+      }
+      return released;
     }
     const auto context = glContexts_.find(glContext);
     WindowRecord* record = WindowOfDc(deviceContext);
     if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0 || DisplayGone()) {
       return false;
     }
-    X11ErrorTrap trap(record->sdlWindow);
-    const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+    bool made = false;
     char refusal[96] = "";
-    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+    bool refused = false;
+    const bool finished = Guarded([&] {
+      X11ErrorTrap trap(record->sdlWindow);
+      made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+      refused = trap.Failed(record->sdlWindow, refusal, sizeof refusal);
+      if (refused) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+      }
+    });
+    if (refused && finished) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
       std::fflush(stderr);
-      SDL_GL_MakeCurrent(nullptr, nullptr);
-      return false;
     }
-    return made;
+    return finished && made && !refused;
   }
 
   bool DeleteGlContext(Handle glContext) override {
@@ -517,7 +526,8 @@ class SdlPlatform final : public Platform {
       return false;
     }
     if (!DisplayGone()) {
-      SDL_GL_DeleteContext(found->second);
+      SDL_GLContext context = found->second;
+      Guarded([&] { SDL_GL_DeleteContext(context); });
     }
     glContexts_.erase(found);
     return true;
@@ -649,6 +659,8 @@ class SdlPlatform final : public Platform {
     DisplayGone();
   }
 
+  bool DisplayLost() override { return DisplayGone(); }
+
   std::uint32_t GetTickCount() override {
     timespec now = {};
     if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
@@ -672,6 +684,28 @@ class SdlPlatform final : public Platform {
       case MB_ICONINFORMATION:
       case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
       default: return 0;
+    }
+  }
+
+  static void ShowSdlWindow(SDL_Window* sdlWindow, int command) {
+    switch (command) {
+      case SW_HIDE: SDL_HideWindow(sdlWindow); break;
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE:
+      case SW_FORCEMINIMIZE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MinimizeWindow(sdlWindow);
+        break;
+      case SW_SHOWMAXIMIZED:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MaximizeWindow(sdlWindow);
+        break;
+      case SW_RESTORE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_RestoreWindow(sdlWindow);
+        break;
+      default: SDL_ShowWindow(sdlWindow); break;
     }
   }
 
@@ -713,7 +747,14 @@ class SdlPlatform final : public Platform {
     }
     // Ctrl+C and SIGTERM keep their usual effect on the host process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = -1;
+    if (!Guarded([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO); })) {
+      // The X server went away while SDL's video started: it is never
+      // started again, and nothing of it is called from now on.
+      videoReady_ = true;
+      return false;
+    }
+    if (started != 0) {
       if (display == nullptr) {
         return false;
       }
@@ -751,7 +792,7 @@ class SdlPlatform final : public Platform {
 
   void ApplyCursor() {
     if (videoReady_ && !DisplayGone()) {
-      SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+      Guarded([&] { SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE); });
     }
   }
 
@@ -761,8 +802,10 @@ class SdlPlatform final : public Platform {
       return;
     }
     for (auto& entry : windows_) {
-      if ((SDL_GetWindowFlags(entry.second.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(entry.second.sdlWindow, 0);
+      SDL_Window* sdlWindow = entry.second.sdlWindow;
+      if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
+          !Guarded([&] { SDL_SetWindowFullscreen(sdlWindow, 0); })) {
+        return;
       }
     }
   }
@@ -880,6 +923,26 @@ class SdlPlatform final : public Platform {
     const std::uint16_t atom = nextAtom_;
     nextAtom_ = nextAtom_ == 0xFFFF ? kFirstClassAtom : static_cast<std::uint16_t>(nextAtom_ + 1);
     return atom;
+  }
+
+  // Runs a call into SDL's video or the GL through the loss of the X server
+  // (see RunThroughX11Loss); false when the server was lost inside it. The
+  // call was then left halfway, with the GL's own locks perhaps held: the GL
+  // context is not even released afterwards (no GL call follows a loss), nor
+  // is anything else of SDL's video or the GL called again.
+  template <class Step>
+  bool Guarded(Step&& step) {
+    if (RunThroughX11Loss(&displayLost_, step)) {
+      return true;
+    }
+    glReleased_ = true;
+    return false;
+  }
+
+  Handle NoWindowOfLostServer() {
+    std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
+    std::fflush(stderr);
+    return kNone;
   }
 
   // True once the X server of SDL's video is gone. The first time it is

@@ -2,9 +2,16 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <csetjmp>
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace corvane::platform {
 
@@ -122,6 +129,125 @@ bool WatchX11Connection(SDL_Window* window, volatile bool* lost) {
   x.setIOErrorExitHandler(display, ConnectionLost, const_cast<bool*>(lost));
   x.setIOErrorHandler(ConnectionBroken);
   return true;
+}
+
+namespace {
+
+// The step of RunThroughX11Loss under way on this thread.
+struct LossGuard {
+  sigjmp_buf jump;
+  volatile bool* lost = nullptr;
+  // The local sockets of the display's X server (a name in the abstract
+  // namespace, then the file), made before the step: a fault handler may
+  // only try to connect.
+  sockaddr_un addresses[2] = {};
+  socklen_t lengths[2] = {};
+  int addressCount = 0;
+};
+thread_local LossGuard* tGuard = nullptr;
+
+struct sigaction gFaultActionBefore[2];  // SIGSEGV, SIGBUS
+IOErrorHandler gIOHandlerBeforeStep = nullptr;
+
+// The local sockets of the X server named by DISPLAY (":N", ":N.S",
+// "unix:N"); none for a server reached over the network, whose loss is then
+// known only through the X library.
+void FindServerSockets(LossGuard& guard) {
+  const char* display = std::getenv("DISPLAY");
+  const char* colon = display != nullptr ? std::strrchr(display, ':') : nullptr;
+  if (colon == nullptr) return;
+  const std::size_t hostLength = static_cast<std::size_t>(colon - display);
+  if (hostLength != 0 && !(hostLength == 4 && std::strncmp(display, "unix", 4) == 0)) return;
+  char number[16] = "";
+  std::size_t digits = 0;
+  for (const char* c = colon + 1; *c >= '0' && *c <= '9' && digits + 1 < sizeof number; ++c) number[digits++] = *c;
+  if (digits == 0) return;
+  for (int i = 0; i < 2; ++i) {
+    sockaddr_un& address = guard.addresses[i];
+    address.sun_family = AF_UNIX;
+    const int written =
+        std::snprintf(address.sun_path + (i == 0 ? 1 : 0), sizeof address.sun_path - 1, "/tmp/.X11-unix/X%s", number);
+    guard.lengths[i] = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (i == 0 ? 1 : 0) + written);
+  }
+  guard.addressCount = 2;
+}
+
+// Whether the X server still takes connections; true when that cannot be
+// told. Only calls that a signal handler may make.
+bool ServerAnswers(const LossGuard& guard) {
+  if (guard.addressCount == 0) return true;
+  for (int i = 0; i < guard.addressCount; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&guard.addresses[i]), guard.lengths[i]) == 0;
+    close(fd);
+    if (connected) return true;
+  }
+  return false;
+}
+
+// The X library found a connection broken: inside a step, the step is left
+// at once (the X library itself would end the process, or its callers go on
+// without the answers).
+int ConnectionBrokenInStep(Display* display) {
+  LossGuard* guard = tGuard;
+  if (guard == nullptr) {
+    return gIOHandlerBeforeStep != nullptr ? gIOHandlerBeforeStep(display) : 0;  // another thread's connection
+  }
+  *guard->lost = true;
+  siglongjmp(guard->jump, 1);
+}
+
+void FaultInStep(int signal, siginfo_t* info, void*) {
+  LossGuard* guard = tGuard;
+  if (guard != nullptr && (*guard->lost || !ServerAnswers(*guard))) {
+    *guard->lost = true;
+    siglongjmp(guard->jump, 2);
+  }
+  // Not the loss of the server: the fault goes where it would have gone
+  // without the step (the faulting instruction runs again under that
+  // handler; a signal that was sent is sent again).
+  sigaction(signal, &gFaultActionBefore[signal == SIGSEGV ? 0 : 1], nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+}  // namespace
+
+bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data) {
+  const X11Calls& x = Calls();
+  if (tGuard != nullptr || x.setIOErrorHandler == nullptr || x.setErrorHandler == nullptr) {
+    step(data);  // inside a step already, or no X library: nothing to watch
+    return true;
+  }
+  LossGuard guard;
+  guard.lost = lost;
+  FindServerSockets(guard);
+  struct sigaction onFault = {};
+  onFault.sa_sigaction = FaultInStep;
+  onFault.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&onFault.sa_mask);
+  sigaction(SIGSEGV, &onFault, &gFaultActionBefore[0]);
+  sigaction(SIGBUS, &onFault, &gFaultActionBefore[1]);
+  const ErrorHandler errorHandler = x.setErrorHandler(nullptr);
+  x.setErrorHandler(errorHandler);
+  gIOHandlerBeforeStep = x.setIOErrorHandler(ConnectionBrokenInStep);
+  const bool lostBefore = *lost;
+  tGuard = &guard;
+  const bool finished = sigsetjmp(guard.jump, 1) == 0;
+  if (finished) step(data);
+  tGuard = nullptr;
+  x.setIOErrorHandler(gIOHandlerBeforeStep);
+  // A trap set inside a step that was left put its handler in place for good.
+  x.setErrorHandler(errorHandler);
+  sigaction(SIGSEGV, &gFaultActionBefore[0], nullptr);
+  sigaction(SIGBUS, &gFaultActionBefore[1], nullptr);
+  if (!finished && !lostBefore) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "CorvaneEngine: the connection to the X server %s is broken\n",
+                 display != nullptr ? display : "");
+    std::fflush(stderr);
+  }
+  return finished;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <type_traits>
+
 namespace corvane::platform {
 
 // Collects the X errors of the calls made while it lives, instead of the X
@@ -17,6 +19,30 @@ class X11ErrorTrap {
   ~X11ErrorTrap();
   X11ErrorTrap(const X11ErrorTrap&) = delete;
   X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+
+  // Runs `step`, a call into SDL's video or the GL made while a window is
+  // opened, re-made or closed, so that the loss of the X server inside it
+  // neither ends the process nor lets the call go on without the answers it
+  // waits for. Until the engine's handlers are on SDL's connection (while SDL's
+  // video starts and the first window and its GL are made) the X library's
+  // default handler would end the process; later, and with them, SDL and the
+  // GL driver would carry on with what the dead server never answered: they
+  // crash on a missing reply or wait for an event that never comes. So the
+  // moment the X library finds the connection broken inside the step, or the
+  // step faults (SIGSEGV, SIGBUS) while the server no longer takes connections,
+  // the step is left where it is, `*lost` is set and false returned. Whatever
+  // the step had begun in SDL or the GL is abandoned in that state: nothing of
+  // theirs may be called on that display again, not even to release the GL
+  // context. A fault while the server still answers is the process's own: it
+  // goes to the handler that was in place before the step. True when the step
+  // ran to its end.
+  bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data);
+  template <class Step>
+  bool RunThroughX11Loss(volatile bool* lost, Step&& step) {
+    using StepType = std::remove_reference_t<Step>;
+    return RunThroughX11Loss(
+        lost, [](void* data) { (*static_cast<StepType*>(data))(); }, &step);
+  }
 
   // Waits until the X server of `window` has answered every request made so
   // far; true when a request failed since the trap was set. The request and
@@ -33,6 +59,30 @@ class X11ErrorTrap {
 // from then on. False
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
+
+// Runs `step`, a call into SDL's video or the GL made while a window is
+// opened, re-made or closed, so that the loss of the X server inside it
+// neither ends the process nor lets the call go on without the answers it
+// waits for. Until the engine's handlers are on SDL's connection (while SDL's
+// video starts and the first window and its GL are made) the X library's
+// default handler would end the process; later, and with them, SDL and the
+// GL driver would carry on with what the dead server never answered: they
+// crash on a missing reply or wait for an event that never comes. So the
+// moment the X library finds the connection broken inside the step, or the
+// step faults (SIGSEGV, SIGBUS) while the server no longer takes connections,
+// the step is left where it is, `*lost` is set and false returned. Whatever
+// the step had begun in SDL or the GL is abandoned in that state: nothing of
+// theirs may be called on that display again, not even to release the GL
+// context. A fault while the server still answers is the process's own: it
+// goes to the handler that was in place before the step. True when the step
+// ran to its end.
+bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data);
+template <class Step>
+bool RunThroughX11Loss(volatile bool* lost, Step&& step) {
+  using StepType = std::remove_reference_t<Step>;
+  return RunThroughX11Loss(
+      lost, [](void* data) { (*static_cast<StepType*>(data))(); }, &step);
+}
 
 // Waits until the X server of `window` has answered every request made so
 // far; on a lost connection the X library's handlers run (and mark it lost)

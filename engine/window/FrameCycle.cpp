@@ -151,24 +151,32 @@ std::int32_t BeginScene() {
   NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
   PlatformInUse().BeginDrawing();
-  const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2], 0.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLoadIdentity();
+  // Once the window's display is gone, the frame is counted but not one GL
+  // call is made.
+  const bool drawing = !PlatformInUse().DisplayLost();
+  if (drawing) {
+    const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
+                                      0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+  }
 
   FrameClock& clock = state.frame.clock;
   const std::uint32_t now = PlatformInUse().GetTickCount();
   clock.frameStartTick = now;
   clock.elapsedMs = now - clock.previousFrameTick;
 
-  glEnable(GL_LIGHTING);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const View view = ViewOf(state.frame.camera);
-  gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.center[0], view.center[1], view.center[2], view.up[0],
-            view.up[1], view.up[2]);
+  if (drawing && !PlatformInUse().DisplayLost()) {
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const View view = ViewOf(state.frame.camera);
+    gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.center[0], view.center[1], view.center[2], view.up[0],
+              view.up[1], view.up[2]);
+  }
   state.frame.frameOpen = state.window.renderContext != kNone;
   return 1;
 }
