@@ -928,13 +928,14 @@ class SdlPlatform final : public Platform {
   // Runs a call into SDL's video or the GL through the loss of the X server
   // (see RunThroughX11Loss); false when the server was lost inside it. The
   // call was then left halfway, with the GL's own locks perhaps held: the GL
-  // context is not even released afterwards (no GL call follows a loss), nor
-  // is anything else of SDL's video or the GL called again.
+  // context it may have left current is given up without the GL driver
+  // (AbandonCurrentGl), and nothing of SDL's video or the GL is called again.
   template <class Step>
   bool Guarded(Step&& step) {
     if (RunThroughX11Loss(&displayLost_, step)) {
       return true;
     }
+    AbandonCurrentGl();
     glReleased_ = true;
     return false;
   }

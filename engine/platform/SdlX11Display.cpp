@@ -117,6 +117,15 @@ bool X11ErrorTrap::Failed(SDL_Window* window, char* what, int size) {
   return gTrapped;
 }
 
+void AbandonCurrentGl() {
+  void* dispatch = dlopen("libGLdispatch.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (dispatch == nullptr) return;
+  const auto current = reinterpret_cast<void* (*)()>(dlsym(dispatch, "__glDispatchGetCurrentThreadState"));
+  const auto lose = reinterpret_cast<void (*)()>(dlsym(dispatch, "__glDispatchLoseCurrent"));
+  if (current != nullptr && lose != nullptr && current() != nullptr) lose();
+  dlclose(dispatch);
+}
+
 void SyncX11(SDL_Window* window) {
   Display* display = DisplayOf(window);
   if (display != nullptr && Calls().sync != nullptr) Calls().sync(display, False);

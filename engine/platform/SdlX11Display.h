@@ -84,6 +84,14 @@ bool RunThroughX11Loss(volatile bool* lost, Step&& step) {
       lost, [](void* data) { (*static_cast<StepType*>(data))(); }, &step);
 }
 
+// After a step left by RunThroughX11Loss: the GL context that the step may
+// have left current on the thread, halfway, is given up without a call into
+// the GL driver (whose call was left inside, its locks perhaps held). The GL
+// loader's dispatch then takes the thread's GL calls to its table of calls
+// that do nothing, and glXGetCurrentContext says none (rather than stopping
+// on the loader's own check). Nothing without libglvnd.
+void AbandonCurrentGl();
+
 // Waits until the X server of `window` has answered every request made so
 // far; on a lost connection the X library's handlers run (and mark it lost)
 // here rather than inside the next caller's request.

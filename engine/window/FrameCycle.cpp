@@ -97,7 +97,12 @@ void ToggleFullscreen() {
   state.window.keyDown[VK_F1] = 0;
   CloseRenderWindow();
   state.window.fullscreenMode = !state.window.fullscreenMode;
-  OpenRenderWindow(kToggledTitle, kWidth, kHeight, kBits, state.window.fullscreenMode);
+  if (OpenRenderWindow(kToggledTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 0 &&
+      PlatformInUse().DisplayLost()) {
+    // The X server went away while the window was made again: the run ends
+    // as the loss ends it for an open window, as its close button would.
+    PlatformInUse().PostQuitMessage(0);
+  }
 }
 
 }  // namespace
