@@ -638,7 +638,10 @@ class SdlPlatform final : public Platform {
     if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
       glFinish_();
     }
-    SDL_GL_SwapWindow(record->sdlWindow);
+    {
+      const X11PipeGuard pipeGuard;
+      SDL_GL_SwapWindow(record->sdlWindow);
+    }
     // The swap waits for the X server's answer, so it is often the call that
     // finds the server gone: the next frame's drawing must not reach the GL.
     return !DisplayGone();
@@ -655,7 +658,10 @@ class SdlPlatform final : public Platform {
     if (DisplayGone() || windows_.empty() || offscreenVideo_) {
       return;
     }
-    SyncX11(windows_.begin()->second.sdlWindow);
+    {
+      const X11PipeGuard pipeGuard;
+      SyncX11(windows_.begin()->second.sdlWindow);
+    }
     DisplayGone();
   }
 
@@ -836,6 +842,7 @@ class SdlPlatform final : public Platform {
       return;
     }
     SDL_Event event;
+    const X11PipeGuard pipeGuard;
     while (!DisplayGone() && SDL_PollEvent(&event) != 0) {
       if (event.type == SDL_WINDOWEVENT) {
         TranslateWindowEvent(event.window);

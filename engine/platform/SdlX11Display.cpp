@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace corvane::platform {
 
@@ -222,12 +224,37 @@ void FaultInStep(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
+X11PipeGuard::X11PipeGuard() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &previousMask_);
+  sigset_t pending;
+  pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+X11PipeGuard::~X11PipeGuard() {
+  sigset_t pending;
+  if (!pendingBefore_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+    // Raised by a write to the lost server while it was blocked: taken here.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec none = {0, 0};
+    sigtimedwait(&pipe, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
 bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data) {
   const X11Calls& x = Calls();
   if (tGuard != nullptr || x.setIOErrorHandler == nullptr || x.setErrorHandler == nullptr) {
     step(data);  // inside a step already, or no X library: nothing to watch
     return true;
   }
+  // Set before the jump's point, so that a step left halfway keeps SIGPIPE
+  // blocked until the guard has taken what the step raised.
+  const X11PipeGuard pipeGuard;
   LossGuard guard;
   guard.lost = lost;
   FindServerSockets(guard);

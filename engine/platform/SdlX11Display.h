@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <type_traits>
 
@@ -19,6 +20,22 @@ class X11ErrorTrap {
   ~X11ErrorTrap();
   X11ErrorTrap(const X11ErrorTrap&) = delete;
   X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+
+  // While it lives on a thread, a write of that thread to the socket of an X
+  // server that has gone away fails (the X library then finds the connection
+  // broken) instead of ending the process with SIGPIPE, whose default a C host
+  // keeps. A SIGPIPE that was pending before stays pending.
+  class X11PipeGuard {
+   public:
+    X11PipeGuard();
+    ~X11PipeGuard();
+    X11PipeGuard(const X11PipeGuard&) = delete;
+    X11PipeGuard& operator=(const X11PipeGuard&) = delete;
+
+   private:
+    sigset_t previousMask_;
+    bool pendingBefore_ = false;
+  };
 
   // Runs `step`, a call into SDL's video or the GL made while a window is
   // opened, re-made or closed, so that the loss of the X server inside it
@@ -59,6 +76,22 @@ class X11ErrorTrap {
 // from then on. False
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
+
+// While it lives on a thread, a write of that thread to the socket of an X
+// server that has gone away fails (the X library then finds the connection
+// broken) instead of ending the process with SIGPIPE, whose default a C host
+// keeps. A SIGPIPE that was pending before stays pending.
+class X11PipeGuard {
+ public:
+  X11PipeGuard();
+  ~X11PipeGuard();
+  X11PipeGuard(const X11PipeGuard&) = delete;
+  X11PipeGuard& operator=(const X11PipeGuard&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;
+};
 
 // Runs `step`, a call into SDL's video or the GL made while a window is
 // opened, re-made or closed, so that the loss of the X server inside it
