@@ -272,6 +272,19 @@ def context_refused():
                   f"{variable}: the caller's frames run on without a window", run.stderr[-400:])
 
 
+def private_server():
+    """An Xvfb on a high display number picked at random: a number that a
+    killed server leaves free is not taken meanwhile by the next server of a
+    test running beside this one (-displayfd takes the lowest free number),
+    as it could be among the many servers killed here."""
+    for _ in range(20):
+        try:
+            return XServer(number=random.randint(300, 2000))
+        except RuntimeError:
+            continue
+    return XServer()
+
+
 def now_us():
     return time.monotonic_ns() // 1000
 
@@ -325,7 +338,7 @@ def opening_time(caller):
     """How long InitCorvaneEngine takes here, now (the median of three)."""
     spans = []
     for _ in range(3):
-        with XServer() as x:
+        with private_server() as x:
             driver = timed_driver(x, 3, caller)
             driver.end(timeout=120)
             opening, opened = driver.times_of("driver: opening at "), driver.times_of("driver: opened at ")
@@ -340,7 +353,7 @@ def toggle_time(caller):
     here and now (the median of three)."""
     spans = []
     for _ in range(3):
-        with XServer() as x:
+        with private_server() as x:
             driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
             made = press_f1(x, driver)
             if made is not None and driver.wait_for("driver: context changed in a render", timeout=30):
@@ -376,7 +389,7 @@ def killed_in_opening(caller, delay_us):
     """A run whose server is killed `delay_us` after the caller starts
     InitCorvaneEngine; (failures, inside, err), inside: the kill came before
     InitCorvaneEngine returned."""
-    with XServer() as x:
+    with private_server() as x:
         driver = timed_driver(x, OPENING_FRAMES, caller)
         start = driver.time_of("driver: opening at ")
         if start is None:
@@ -395,7 +408,7 @@ def killed_in_toggle(caller, delay_us):
     """A run whose server is killed `delay_us` after the F1 toggle has
     destroyed the old window; inside: the kill came inside the cvRender that
     toggled."""
-    with XServer() as x:
+    with private_server() as x:
         driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
         made = press_f1(x, driver)
         if made is None:
