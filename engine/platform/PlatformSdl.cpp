@@ -44,7 +44,12 @@
 // events, the cursor and display modes do nothing. No window is made after
 // that (SDL keeps the dead connection, and a second one of its own that the X
 // library would end the process for if SDL's video were shut down), and
-// boxes are written as without a display.
+// boxes are written as without a display. The loss may also come while
+// SDL's video starts or a window or its GL context is made, shown or taken
+// down, before the engine's handlers are on SDL's connection or inside SDL's
+// and the GL driver's own waits for the server: each of those calls runs
+// under RunThroughX11Loss, which leaves it at the loss; the call then fails
+// (no window, no context) and the loss is handled as above.
 //
 // Presenting: a window of the offscreen driver has no screen, and SDL's swap
 // of it does nothing; SwapBuffers waits there until the GL has finished the
@@ -77,9 +82,9 @@
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlBoxProcess.h"
+#include "platform/ThreadWatch.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
-#include "platform/ThreadWatch.h"
 
 namespace corvane::platform {
 namespace {
