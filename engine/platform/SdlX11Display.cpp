@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
@@ -183,18 +184,36 @@ void FindServerSockets(LossGuard& guard) {
   guard.addressCount = 2;
 }
 
-// Whether the X server still takes connections; true when that cannot be
+// Whether the X server takes a connection now; true when that cannot be
 // told. Only calls that a signal handler may make.
-bool ServerAnswers(const LossGuard& guard) {
+bool ServerTakesConnection(const LossGuard& guard) {
   if (guard.addressCount == 0) return true;
   for (int i = 0; i < guard.addressCount; ++i) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return true;
-    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&guard.addresses[i]), guard.lengths[i]) == 0;
+    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&guard.addresses[i]), guard.lengths[i]);
+    const bool taken = result == 0 || errno == EAGAIN || errno == EINPROGRESS;  // a full queue is a live server
     close(fd);
-    if (connected) return true;
+    if (taken) return true;
   }
   return false;
+}
+
+// Whether the X server has gone away. A dying server closes the connections
+// of its clients and its listening sockets one after another, so a client
+// may meet the loss while the server still takes connections: it is asked
+// again for a while before the fault is taken for the process's own.
+bool ServerGone(const LossGuard& guard) {
+  constexpr int kAttempts = 30;
+  const timespec pause = {0, 10 * 1000 * 1000};
+  const int savedErrno = errno;
+  bool gone = false;
+  for (int attempt = 0; attempt < kAttempts && !gone; ++attempt) {
+    if (attempt > 0) nanosleep(&pause, nullptr);
+    gone = !ServerTakesConnection(guard);
+  }
+  errno = savedErrno;
+  return gone;
 }
 
 // The X library found a connection broken: inside a step, the step is left
@@ -211,7 +230,7 @@ int ConnectionBrokenInStep(Display* display) {
 
 void FaultInStep(int signal, siginfo_t* info, void*) {
   LossGuard* guard = tGuard;
-  if (guard != nullptr && (*guard->lost || !ServerAnswers(*guard))) {
+  if (guard != nullptr && (*guard->lost || ServerGone(*guard))) {
     *guard->lost = true;
     siglongjmp(guard->jump, 2);
   }
