@@ -49,7 +49,9 @@
 // down, before the engine's handlers are on SDL's connection or inside SDL's
 // and the GL driver's own waits for the server: each of those calls runs
 // under RunThroughX11Loss, which leaves it at the loss; the call then fails
-// (no window, no context) and the loss is handled as above.
+// (no window, no context) and the loss is handled as above. So do the
+// swap, the event polling and the round trip before each frame, whose
+// callers would otherwise go on after the loss inside them.
 //
 // Presenting: a window of the offscreen driver has no screen, and SDL's swap
 // of it does nothing; SwapBuffers waits there until the GL has finished the
@@ -82,9 +84,9 @@
 #include "platform/DialogAnswer.h"
 #include "platform/Platform.h"
 #include "platform/SdlBoxProcess.h"
-#include "platform/ThreadWatch.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlX11Display.h"
+#include "platform/ThreadWatch.h"
 
 namespace corvane::platform {
 namespace {
@@ -643,10 +645,7 @@ class SdlPlatform final : public Platform {
     if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
       glFinish_();
     }
-    {
-      const X11PipeGuard pipeGuard;
-      SDL_GL_SwapWindow(record->sdlWindow);
-    }
+    Guarded([&] { SDL_GL_SwapWindow(record->sdlWindow); });
     // The swap waits for the X server's answer, so it is often the call that
     // finds the server gone: the next frame's drawing must not reach the GL.
     return !DisplayGone();
@@ -663,10 +662,8 @@ class SdlPlatform final : public Platform {
     if (DisplayGone() || windows_.empty() || offscreenVideo_) {
       return;
     }
-    {
-      const X11PipeGuard pipeGuard;
-      SyncX11(windows_.begin()->second.sdlWindow);
-    }
+    SDL_Window* sdlWindow = windows_.begin()->second.sdlWindow;
+    Guarded([&] { SyncX11(sdlWindow); });
     DisplayGone();
   }
 
@@ -847,8 +844,7 @@ class SdlPlatform final : public Platform {
       return;
     }
     SDL_Event event;
-    const X11PipeGuard pipeGuard;
-    while (!DisplayGone() && SDL_PollEvent(&event) != 0) {
+    while (!DisplayGone() && PollSdlEvent(event)) {
       if (event.type == SDL_WINDOWEVENT) {
         TranslateWindowEvent(event.window);
       } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
@@ -860,6 +856,13 @@ class SdlPlatform final : public Platform {
     if (DisplayGone()) {
       DrainSdlEvents();  // found gone while polling
     }
+  }
+
+  // One of SDL's events; false when none waits or the X server was lost
+  // while SDL read them.
+  bool PollSdlEvent(SDL_Event& event) {
+    bool polled = false;
+    return Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled;
   }
 
   void TranslateWindowEvent(const SDL_WindowEvent& event) {
