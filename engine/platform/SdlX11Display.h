@@ -53,8 +53,9 @@ class X11PipeGuard {
   bool pendingBefore_ = false;
 };
 
-// Runs `step`, a call into SDL's video or the GL made while a window is
-// opened, re-made or closed, so that the loss of the X server inside it
+// Runs `step`, a call into SDL's video or the GL that waits for the X
+// server (those that open, re-make or close a window, the swap, the event
+// polling), so that the loss of the X server inside it
 // neither ends the process nor lets the call go on without the answers it
 // waits for. Until the engine's handlers are on SDL's connection (while SDL's
 // video starts and the first window and its GL are made) the X library's

@@ -355,9 +355,9 @@ def toggle_time(caller):
     for _ in range(3):
         with private_server() as x:
             driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
-            made = press_f1(x, driver)
-            if made is not None and driver.wait_for("driver: context changed in a render", timeout=30):
-                spans.append(driver.times_of("driver: context changed in a render from ")[0][1] - made)
+            gone = press_f1(x, driver)
+            if gone is not None and driver.wait_for("driver: context changed in a render", timeout=30):
+                spans.append(driver.times_of("driver: context changed in a render from ")[0][1] - gone)
             x.kill_and_hold()
             driver.end(timeout=60)
     return sorted(spans)[len(spans) // 2] if spans else None
@@ -410,12 +410,12 @@ def killed_in_toggle(caller, delay_us):
     toggled."""
     with private_server() as x:
         driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
-        made = press_f1(x, driver)
-        if made is None:
+        gone = press_f1(x, driver)
+        if gone is None:
             x.kill_and_hold()
             driver.end(timeout=60)
             return ["the toggle closes the window"], False, driver.err()
-        sleep_until(made + delay_us)
+        sleep_until(gone + delay_us)
         killed = now_us()
         x.kill_and_hold()
         code = driver.end(timeout=60)
@@ -430,8 +430,9 @@ def lost_while_opening():
     """The server killed at moments spread over the time that the opening
     (InitCorvaneEngine) and the F1 re-creation take on this machine now,
     each moment repeated, under both callers. A moment is a delay after the
-    caller says it calls InitCorvaneEngine, or after F1 is pressed; the
-    caller's own clock lines tell afterwards whether the kill fell inside."""
+    caller says it calls InitCorvaneEngine, or after the toggle has destroyed
+    the old window; the caller's own clock lines tell afterwards whether the
+    kill fell inside."""
     runs = []
     for caller in ("C", "Python"):
         span = opening_time(caller)
