@@ -66,7 +66,9 @@
  * that goes away mid-run closes the window as its close button would
  * (cvIsShutdown becomes 1 two frames later) and the process goes on, with
  * its physics; no window can be opened after that (InitCorvaneEngine
- * returns 0).
+ * returns 0). One that goes away while InitCorvaneEngine opens the window
+ * makes it return 0 with its box; while the F1 toggle makes the window
+ * again, the run ends as the close button would end it.
  *
  * Limits of the physics world. The physics runs in single-precision floats
  * on every system (the same physics library, built the same way), and these

@@ -129,6 +129,10 @@ struct EngineState {
     std::uint8_t keyDown[kKeyCount] = {};
     platform::PixelFormatRequest pixelFormat;
     bool pixelFormatFilled = false;
+    // The class "OpenGL" was unregistered by a teardown and not registered
+    // since: a later teardown (cvShutdown's after an opening that failed and
+    // took itself down) has no class to unregister and says nothing of it.
+    bool classUnregistered = false;
   } window;
 
   struct FrameCycle {

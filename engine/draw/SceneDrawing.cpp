@@ -30,6 +30,9 @@ void GroundCorner(float x, float y) {
 
 std::int32_t DrawGround() {
   NoteIfNotStarted("cvDrawGround", "there is no window, nothing is drawn");
+  if (PlatformInUse().DisplayLost()) {
+    return 1;  // the window's display is gone: not one GL call more
+  }
   glDisable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   glEnable(GL_DEPTH_TEST);
@@ -107,6 +110,11 @@ void DrawGeometry(dGeomID geometry) {
 std::int32_t DrawObjs() {
   NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
   const EngineState::ObjectTable& objects = Engine().objects;
+  // The display may go away while objects are drawn (a GL call that asks
+  // the X server for the window's size finds it gone): from then on, not
+  // one GL call more.
+  platform::Platform& platform = PlatformInUse();
+  if (platform.DisplayLost()) return 1;
   // Shapes are drawn in groups, each group's lit halves first and its
   // shadows second (ShapeDrawing.h says why). A shape joins the group when
   // its lit half can share no pixel with the group's shadows; otherwise the
@@ -120,20 +128,20 @@ std::int32_t DrawObjs() {
   dGeomID group[kMostInGroup];
   int grouped = 0;
   const auto drawGroup = [&] {
-    for (int k = 0; k < grouped; ++k) {
+    for (int k = 0; k < grouped && !platform.DisplayLost(); ++k) {
       DrawGeometryPass(group[k], ShapePass::kLit);
     }
-    for (int k = 0; k < grouped; ++k) {
+    for (int k = 0; k < grouped && !platform.DisplayLost(); ++k) {
       DrawGeometryPass(group[k], ShapePass::kShadow);
     }
-    if (grouped > 0) {
+    if (grouped > 0 && !platform.DisplayLost()) {
       EndShadows();
     }
     grouped = 0;
     cover.Clear();
   };
   // The fill count is read again before each object.
-  for (int i = 0; i < objects.fillCount; ++i) {
+  for (int i = 0; i < objects.fillCount && !platform.DisplayLost(); ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
       if (!IsDrawnShape(geometry)) {
         continue;

@@ -223,6 +223,14 @@ class Platform {
   // drawing that follows does nothing (rather than meet the loss halfway).
   virtual void BeginDrawing() {}
 
+  // True once the display of the backend's windows has gone away. The GL
+  // context has then been released (its calls do nothing), or was left
+  // where the loss found it: either way no GL call may follow, since the
+  // first one after the loss would draw into a buffer of whatever size the
+  // lost server did not say. Asked before every GL call that follows a call
+  // which may have met the loss.
+  virtual bool DisplayLost() { return false; }
+
   // Milliseconds since system start; wraps at 2^32.
   virtual std::uint32_t GetTickCount() = 0;
 

@@ -44,7 +44,14 @@
 // events, the cursor and display modes do nothing. No window is made after
 // that (SDL keeps the dead connection, and a second one of its own that the X
 // library would end the process for if SDL's video were shut down), and
-// boxes are written as without a display.
+// boxes are written as without a display. The loss may also come while
+// SDL's video starts or a window or its GL context is made, shown or taken
+// down, before the engine's handlers are on SDL's connection or inside SDL's
+// and the GL driver's own waits for the server: each of those calls runs
+// under RunThroughX11Loss, which leaves it at the loss; the call then fails
+// (no window, no context) and the loss is handled as above. So do the
+// swap, the event polling and the round trip before each frame, whose
+// callers would otherwise go on after the loss inside them.
 //
 // Presenting: a window of the offscreen driver has no screen, and SDL's swap
 // of it does nothing; SwapBuffers waits there until the GL has finished the
@@ -285,13 +292,12 @@ class SdlPlatform final : public Platform {
     if (classEntry == classes_.end()) {
       return kNone;
     }
-    if (!EnsureVideo()) {
-      windowFailure_ = SDL_GetError();
-      return kNone;
-    }
+    const bool video = EnsureVideo();
     if (DisplayGone()) {
-      std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
-      std::fflush(stderr);
+      return NoWindowOfLostServer();
+    }
+    if (!video) {
+      windowFailure_ = SDL_GetError();
       return kNone;
     }
 
@@ -317,16 +323,21 @@ class SdlPlatform final : public Platform {
     // first GL window. A refusal there must not end the process: it is let
     // pass, and the engine's own context then fails in its turn, which the
     // engine reports.
-    X11ErrorTrap trap;
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
-    trap.Failed(sdlWindow, nullptr, 0);
+    SDL_Window* sdlWindow = nullptr;
+    const bool made = Guarded([&] {
+      X11ErrorTrap trap;
+      sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", left, top, clientWidth, clientHeight, flags);
+      trap.Failed(sdlWindow, nullptr, 0);
+      if (sdlWindow != nullptr && fullscreen) {
+        SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
+      }
+    });
+    if (!made) {
+      return NoWindowOfLostServer();
+    }
     if (sdlWindow == nullptr) {
       windowFailure_ = SDL_GetError();
       return kNone;
-    }
-    if (fullscreen) {
-      SDL_SetWindowDisplayMode(sdlWindow, &*fullscreenMode_);
     }
 
     // The X server going away closes the window instead of ending the process.
@@ -366,7 +377,7 @@ class SdlPlatform final : public Platform {
                                 [window](const Message& message) { return message.window == window; }),
                  queue_.end());
     if (!DisplayGone()) {
-      SDL_DestroyWindow(record.sdlWindow);
+      Guarded([&] { SDL_DestroyWindow(record.sdlWindow); });
     }
     return true;
   }
@@ -378,25 +389,7 @@ class SdlPlatform final : public Platform {
       return false;
     }
     const bool wasVisible = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
-    switch (command) {
-      case SW_HIDE: SDL_HideWindow(sdlWindow); break;
-      case SW_SHOWMINIMIZED:
-      case SW_MINIMIZE:
-      case SW_SHOWMINNOACTIVE:
-      case SW_FORCEMINIMIZE:
-        SDL_ShowWindow(sdlWindow);
-        SDL_MinimizeWindow(sdlWindow);
-        break;
-      case SW_SHOWMAXIMIZED:
-        SDL_ShowWindow(sdlWindow);
-        SDL_MaximizeWindow(sdlWindow);
-        break;
-      case SW_RESTORE:
-        SDL_ShowWindow(sdlWindow);
-        SDL_RestoreWindow(sdlWindow);
-        break;
-      default: SDL_ShowWindow(sdlWindow); break;
-    }
+    Guarded([&] { ShowSdlWindow(sdlWindow, command); });
     return wasVisible;
   }
 
@@ -405,8 +398,7 @@ class SdlPlatform final : public Platform {
     if (sdlWindow == nullptr) {
       return false;
     }
-    SDL_RaiseWindow(sdlWindow);
-    return true;
+    return Guarded([&] { SDL_RaiseWindow(sdlWindow); });
   }
 
   // The window that had the focus before, or none.
@@ -415,7 +407,10 @@ class SdlPlatform final : public Platform {
     if (sdlWindow == nullptr) {
       return kNone;
     }
-    SDL_SetWindowInputFocus(sdlWindow);  // not every driver can; the request is enough
+    // Not every driver can; the request is enough.
+    if (!Guarded([&] { SDL_SetWindowInputFocus(sdlWindow); })) {
+      return kNone;
+    }
     const Handle previous = focus_;
     focus_ = window;
     return previous;
@@ -474,15 +469,23 @@ class SdlPlatform final : public Platform {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     // An X server may refuse the context (an unusable GL driver): that is a
     // context not made, not the end of the process.
-    X11ErrorTrap trap(record->sdlWindow);
-    SDL_GLContext context = SDL_GL_CreateContext(record->sdlWindow);
-    SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+    SDL_GLContext context = nullptr;
     char refusal[96] = "";
-    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+    bool refused = false;
+    const bool finished = Guarded([&] {
+      X11ErrorTrap trap(record->sdlWindow);
+      context = SDL_GL_CreateContext(record->sdlWindow);
+      SDL_GL_MakeCurrent(previousContext != nullptr ? previousWindow : nullptr, previousContext);
+      refused = trap.Failed(record->sdlWindow, refusal, sizeof refusal);
+    });
+    if (!finished) {
+      return kNone;  // the context, if made, went with the X server
+    }
+    if (refused) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused the GL context (%s)\n", refusal);
       std::fflush(stderr);
       if (context != nullptr) {
-        SDL_GL_DeleteContext(context);
+        Guarded([&] { SDL_GL_DeleteContext(context); });
       }
       return kNone;
     }
@@ -503,24 +506,34 @@ class SdlPlatform final : public Platform {
       if (DisplayGone()) {
         return true;  // released when the loss was seen
       }
-      return !videoReady_ || SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+      bool released = true;
+      if (videoReady_ && !Guarded([&] { released = SDL_GL_MakeCurrent(nullptr, nullptr) == 0; })) {
+        return true;  // the X server went away meanwhile: nothing of its GL may be called again
+      }
+      return released;
     }
     const auto context = glContexts_.find(glContext);
     WindowRecord* record = WindowOfDc(deviceContext);
     if (context == glContexts_.end() || record == nullptr || record->pixelFormat == 0 || DisplayGone()) {
       return false;
     }
-    X11ErrorTrap trap(record->sdlWindow);
-    const bool made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
-    CallAtSystemThreadEnd(&ReleaseGlOfEndingThread, nullptr);
+    bool made = false;
     char refusal[96] = "";
-    if (trap.Failed(record->sdlWindow, refusal, sizeof refusal)) {
+    bool refused = false;
+    const bool finished = Guarded([&] {
+      X11ErrorTrap trap(record->sdlWindow);
+      made = SDL_GL_MakeCurrent(record->sdlWindow, context->second) == 0;
+      refused = trap.Failed(record->sdlWindow, refusal, sizeof refusal);
+      if (refused) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+      }
+    });
+    CallAtSystemThreadEnd(&ReleaseGlOfEndingThread, nullptr);
+    if (refused && finished) {
       std::fprintf(stderr, "CorvaneEngine: the X server refused to make the GL context current (%s)\n", refusal);
       std::fflush(stderr);
-      SDL_GL_MakeCurrent(nullptr, nullptr);
-      return false;
     }
-    return made;
+    return finished && made && !refused;
   }
 
   bool DeleteGlContext(Handle glContext) override {
@@ -529,7 +542,8 @@ class SdlPlatform final : public Platform {
       return false;
     }
     if (!DisplayGone()) {
-      SDL_GL_DeleteContext(found->second);
+      SDL_GLContext context = found->second;
+      Guarded([&] { SDL_GL_DeleteContext(context); });
     }
     glContexts_.erase(found);
     return true;
@@ -640,7 +654,7 @@ class SdlPlatform final : public Platform {
     if (offscreenVideo_ && SDL_GL_GetCurrentWindow() == record->sdlWindow && glFinish_ != nullptr) {
       glFinish_();
     }
-    SDL_GL_SwapWindow(record->sdlWindow);
+    Guarded([&] { SDL_GL_SwapWindow(record->sdlWindow); });
     // The swap waits for the X server's answer, so it is often the call that
     // finds the server gone: the next frame's drawing must not reach the GL.
     return !DisplayGone();
@@ -657,9 +671,12 @@ class SdlPlatform final : public Platform {
     if (DisplayGone() || windows_.empty() || offscreenVideo_) {
       return;
     }
-    SyncX11(windows_.begin()->second.sdlWindow);
+    SDL_Window* sdlWindow = windows_.begin()->second.sdlWindow;
+    Guarded([&] { SyncX11(sdlWindow); });
     DisplayGone();
   }
+
+  bool DisplayLost() override { return DisplayGone(); }
 
   std::uint32_t GetTickCount() override {
     timespec now = {};
@@ -685,6 +702,28 @@ class SdlPlatform final : public Platform {
       case MB_ICONINFORMATION:
       case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
       default: return 0;
+    }
+  }
+
+  static void ShowSdlWindow(SDL_Window* sdlWindow, int command) {
+    switch (command) {
+      case SW_HIDE: SDL_HideWindow(sdlWindow); break;
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case SW_SHOWMINNOACTIVE:
+      case SW_FORCEMINIMIZE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MinimizeWindow(sdlWindow);
+        break;
+      case SW_SHOWMAXIMIZED:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MaximizeWindow(sdlWindow);
+        break;
+      case SW_RESTORE:
+        SDL_ShowWindow(sdlWindow);
+        SDL_RestoreWindow(sdlWindow);
+        break;
+      default: SDL_ShowWindow(sdlWindow); break;
     }
   }
 
@@ -726,7 +765,14 @@ class SdlPlatform final : public Platform {
     }
     // Ctrl+C and SIGTERM keep their usual effect on the host process.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = -1;
+    if (!Guarded([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO); })) {
+      // The X server went away while SDL's video started: it is never
+      // started again, and nothing of it is called from now on.
+      videoReady_ = true;
+      return false;
+    }
+    if (started != 0) {
       if (display == nullptr) {
         return false;
       }
@@ -764,7 +810,7 @@ class SdlPlatform final : public Platform {
 
   void ApplyCursor() {
     if (videoReady_ && !DisplayGone()) {
-      SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+      Guarded([&] { SDL_ShowCursor(cursorCounter_ >= 0 ? SDL_ENABLE : SDL_DISABLE); });
     }
   }
 
@@ -774,8 +820,10 @@ class SdlPlatform final : public Platform {
       return;
     }
     for (auto& entry : windows_) {
-      if ((SDL_GetWindowFlags(entry.second.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(entry.second.sdlWindow, 0);
+      SDL_Window* sdlWindow = entry.second.sdlWindow;
+      if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
+          !Guarded([&] { SDL_SetWindowFullscreen(sdlWindow, 0); })) {
+        return;
       }
     }
   }
@@ -806,7 +854,7 @@ class SdlPlatform final : public Platform {
       return;
     }
     SDL_Event event;
-    while (!DisplayGone() && SDL_PollEvent(&event) != 0) {
+    while (!DisplayGone() && PollSdlEvent(event)) {
       if (event.type == SDL_WINDOWEVENT) {
         TranslateWindowEvent(event.window);
       } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
@@ -818,6 +866,13 @@ class SdlPlatform final : public Platform {
     if (DisplayGone()) {
       DrainSdlEvents();  // found gone while polling
     }
+  }
+
+  // One of SDL's events; false when none waits or the X server was lost
+  // while SDL read them.
+  bool PollSdlEvent(SDL_Event& event) {
+    bool polled = false;
+    return Guarded([&] { polled = SDL_PollEvent(&event) != 0; }) && polled;
   }
 
   void TranslateWindowEvent(const SDL_WindowEvent& event) {
@@ -907,6 +962,27 @@ class SdlPlatform final : public Platform {
     }
   }
   static inline std::atomic<SdlPlatform*> livePlatform_{nullptr};
+
+  // Runs a call into SDL's video or the GL through the loss of the X server
+  // (see RunThroughX11Loss); false when the server was lost inside it. The
+  // call was then left halfway, with the GL's own locks perhaps held: the GL
+  // context it may have left current is given up without the GL driver
+  // (AbandonCurrentGl), and nothing of SDL's video or the GL is called again.
+  template <class Step>
+  bool Guarded(Step&& step) {
+    if (RunThroughX11Loss(&displayLost_, step)) {
+      return true;
+    }
+    AbandonCurrentGl();
+    glReleased_ = true;
+    return false;
+  }
+
+  Handle NoWindowOfLostServer() {
+    std::fprintf(stderr, "CorvaneEngine: no window can be made: the X server is gone\n");
+    std::fflush(stderr);
+    return kNone;
+  }
 
   // True once the X server of SDL's video is gone. The first time it is
   // asked after the loss, the GL context current on the thread is released

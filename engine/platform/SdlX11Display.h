@@ -5,6 +5,9 @@
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
+
+#include <type_traits>
 
 namespace corvane::platform {
 
@@ -33,6 +36,57 @@ class X11ErrorTrap {
 // from then on. False
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
+
+// While it lives on a thread, a write of that thread to the socket of an X
+// server that has gone away fails (the X library then finds the connection
+// broken) instead of ending the process with SIGPIPE, whose default a C host
+// keeps. A SIGPIPE that was pending before stays pending.
+class X11PipeGuard {
+ public:
+  X11PipeGuard();
+  ~X11PipeGuard();
+  X11PipeGuard(const X11PipeGuard&) = delete;
+  X11PipeGuard& operator=(const X11PipeGuard&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;
+};
+
+// Runs `step`, a call into SDL's video or the GL that waits for the X
+// server (those that open, re-make or close a window, the swap, the event
+// polling), so that the loss of the X server inside it
+// neither ends the process nor lets the call go on without the answers it
+// waits for. Until the engine's handlers are on SDL's connection (while SDL's
+// video starts and the first window and its GL are made) the X library's
+// default handler would end the process; later, and with them, SDL and the
+// GL driver would carry on with what the dead server never answered: they
+// crash on a missing reply or wait for an event that never comes. So the
+// moment the X library finds the connection broken inside the step, or the
+// step faults (SIGSEGV, SIGBUS) and the server no longer takes connections
+// (asked again for up to a third of a second: a dying server may close its
+// clients' connections before its listening sockets), the step is left where
+// it is, `*lost` is set and false returned. Whatever
+// the step had begun in SDL or the GL is abandoned in that state: nothing of
+// theirs may be called on that display again, not even to release the GL
+// context. A fault while the server still answers is the process's own: it
+// goes to the handler that was in place before the step. True when the step
+// ran to its end.
+bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data);
+template <class Step>
+bool RunThroughX11Loss(volatile bool* lost, Step&& step) {
+  using StepType = std::remove_reference_t<Step>;
+  return RunThroughX11Loss(
+      lost, [](void* data) { (*static_cast<StepType*>(data))(); }, &step);
+}
+
+// After a step left by RunThroughX11Loss: the GL context that the step may
+// have left current on the thread, halfway, is given up without a call into
+// the GL driver (whose call was left inside, its locks perhaps held). The GL
+// loader's dispatch then takes the thread's GL calls to its table of calls
+// that do nothing, and glXGetCurrentContext says none (rather than stopping
+// on the loader's own check). Nothing without libglvnd.
+void AbandonCurrentGl();
 
 // Waits until the X server of `window` has answered every request made so
 // far; on a lost connection the X library's handlers run (and mark it lost)

@@ -135,7 +135,12 @@ void ToggleFullscreen() {
   state.window.keyDown[VK_F1] = 0;
   CloseRenderWindow();
   state.window.fullscreenMode = !state.window.fullscreenMode;
-  OpenRenderWindow(kToggledTitle, kWidth, kHeight, kBits, state.window.fullscreenMode);
+  if (OpenRenderWindow(kToggledTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 0 &&
+      PlatformInUse().DisplayLost()) {
+    // The X server went away while the window was made again: the run ends
+    // as the loss ends it for an open window, as its close button would.
+    PlatformInUse().PostQuitMessage(0);
+  }
 }
 
 }  // namespace
@@ -189,22 +194,30 @@ std::int32_t BeginScene() {
   NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
   EngineState& state = Engine();
   PlatformInUse().BeginDrawing();
-  const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2], 0.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLoadIdentity();
+  // Once the window's display is gone, the frame is counted but not one GL
+  // call is made.
+  const bool drawing = !PlatformInUse().DisplayLost();
+  if (drawing) {
+    const GLfloat lightPosition[4] = {draw::kLightDirection[0], draw::kLightDirection[1], draw::kLightDirection[2],
+                                      0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+  }
 
   FrameClock& clock = state.frame.clock;
   const std::uint32_t now = PlatformInUse().GetTickCount();
   clock.frameStartTick = now;
   clock.elapsedMs = now - clock.previousFrameTick;
 
-  glEnable(GL_LIGHTING);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  LoadView(ViewOf(state.frame.camera));
+  if (drawing && !PlatformInUse().DisplayLost()) {
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    LoadView(ViewOf(state.frame.camera));
+  }
   state.frame.frameOpen = state.window.renderContext != kNone;
   return 1;
 }

@@ -85,6 +85,7 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
     ShowError("Failed To Register The Window Class.");
     return 0;
   }
+  renderWindow.classUnregistered = false;
   if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(platform, width, height, bits)) {
     platform.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
     return 0;
@@ -188,7 +189,10 @@ void CloseRenderWindow(Teardown teardown) {
     renderWindow.window = kNone;
   }
 
-  failed(platform.UnregisterClass(kClassName, renderWindow.instance), "Could Not Unregister Class.");
+  if (!renderWindow.classUnregistered) {
+    renderWindow.classUnregistered = platform.UnregisterClass(kClassName, renderWindow.instance);
+    failed(renderWindow.classUnregistered, "Could Not Unregister Class.");
+  }
 }
 
 std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -8,11 +8,20 @@
  *   SCENE: boxes | spheres | mixed
  *   again: once the run has ended, a second run (InitCorvaneEngine and
  *   frames) in the same process.
+ *
+ * With DRIVER_TIMES=1 in the environment it also says when things happen,
+ * in microseconds of the system's monotonic clock (CLOCK_MONOTONIC, the
+ * clock of Python's time.monotonic): "driver: opening at T" right before
+ * each InitCorvaneEngine, "driver: opened at T" after it, and "driver:
+ * context changed in a render from T0 to T1" for each cvRender after which
+ * another GL context (or none) is current, as after an F1 toggle.
  */
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "CorvaneEngine.h"
 
@@ -28,12 +37,38 @@ static int CountYellow(void) {
   return yellow;
 }
 
+static long long Now(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
+static int times = 0;
+
+static int OpenEngine(void) {
+  if (times) fprintf(stderr, "driver: opening at %lld\n", Now());
+  const int opened = InitCorvaneEngine();
+  if (times) fprintf(stderr, "driver: opened at %lld\n", Now());
+  return opened;
+}
+
+static void Render(void) {
+  const GLXContext before = times ? glXGetCurrentContext() : NULL;
+  const long long start = times ? Now() : 0;
+  cvRender();
+  if (times && glXGetCurrentContext() != before) {
+    fprintf(stderr, "driver: context changed in a render from %lld to %lld\n", start, Now());
+  }
+}
+
 int main(int argc, char** argv) {
+  const char* timesVariable = getenv("DRIVER_TIMES");
+  times = timesVariable != NULL && strcmp(timesVariable, "1") == 0;
   const char* scene = argc > 1 ? argv[1] : "boxes";
   const long maxFrames = argc > 2 ? atol(argv[2]) : 100000;
 
   const int runs = argc > 3 && strcmp(argv[3], "again") == 0 ? 2 : 1;
-  int opened = InitCorvaneEngine();
+  int opened = OpenEngine();
   fprintf(stderr, "driver: window %d\n", opened);
   cvInitPhysics();
   cvCreateGround();
@@ -49,7 +84,7 @@ int main(int argc, char** argv) {
 
   for (int run = 1; run <= runs; ++run) {
     if (run > 1) {
-      opened = InitCorvaneEngine();
+      opened = OpenEngine();
       fprintf(stderr, "driver: run %d window %d\n", run, opened);
     }
     long frame = 0;
@@ -59,7 +94,7 @@ int main(int argc, char** argv) {
       cvDrawObjs();
       const int yellow = CountYellow();
       if (frame < 10 || frame % 10 == 0) fprintf(stderr, "driver: frame %ld yellow %d\n", frame, yellow);
-      cvRender();
+      Render();
       cvSimulationStep(0);
       cvSimulationStep(0);
       ++frame;

@@ -11,7 +11,17 @@ same process returns 0 and says why, its frames run on without a window, and
 the process exits normally. With the question open, the question is answered
 No in one line and the display, which can no longer be opened, is said so and
 drawn offscreen. A server that refuses the GL context makes InitCorvaneEngine
-return 0 with its box instead of ending the process."""
+return 0 with its box instead of ending the process.
+
+With "opening" as fifth argument, instead: the server is killed at moments
+spread over the time that the window's opening (InitCorvaneEngine) and its
+F1 re-creation take on this machine now, measured first, each moment
+repeated, under both callers (see lost_while_opening). Whatever the loss
+meets (SDL's video starting, the window or its GL context being made, the
+old window going), the process lives on and ends normally, the X library
+says nothing, no teardown box follows, both runs of the caller end, and a
+window that was open before ends its run through the quit path."""
+import concurrent.futures
 import random
 import re
 import subprocess
@@ -20,10 +30,21 @@ import threading
 import time
 
 from checks import check, finish
-from xserver import XServer
+from xserver import WindowWatch, XServer
 
 DRIVER, PYTHON_DIR, LIBRARY = sys.argv[1:4]
 REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+# "opening": only the server killed inside the window's opening and its F1
+# re-creation (lost_while_opening); otherwise everything else.
+SECTION = sys.argv[5] if len(sys.argv) > 5 else "all"
+MOMENTS = 6  # moments spread over the opening, and over the re-creation
+OPENING_FRAMES = 100
+# The first run of a Python caller whose window is toggled: frames enough to
+# last until the server is killed (they are drawn faster than C's, which read
+# each frame back).
+PYTHON_TOGGLE_FRAMES = 30000
+PARALLEL_RUNS = 3
+TITLE = "CorvaneEngine beta by Velisar"
 FRAMES = 1000  # the first run ends only through the loss of the server
 OFFSCREEN_FRAMES = 20  # runs drawn offscreen end by their count
 BOX_TITLE = "Start FullScreen?"
@@ -32,11 +53,43 @@ BOX_TITLE = "Start FullScreen?"
 # engine_driver's run written in Python with the corvane package, with the
 # driver's lines on standard error.
 PYTHON_CALLER = """
+import ctypes
+import os
 import sys
+import time
 import corvane
 frames = int(sys.argv[1])
-for run in (1, 2):
+first_frames = int(sys.argv[2]) if len(sys.argv) > 2 else frames  # of the first run
+times = os.environ.get("DRIVER_TIMES") == "1"
+if times:
+    gl = ctypes.CDLL("libGL.so.1")
+    gl.glXGetCurrentContext.restype = ctypes.c_void_p
+    corvane.engine()  # loaded before the opening is timed
+
+
+def now():
+    return time.monotonic_ns() // 1000
+
+
+def open_engine():
+    if times:
+        print(f"driver: opening at {now()}", file=sys.stderr, flush=True)
     opened = corvane.init_corvane_engine()
+    if times:
+        print(f"driver: opened at {now()}", file=sys.stderr, flush=True)
+    return opened
+
+
+def render():
+    before = gl.glXGetCurrentContext() if times else None
+    start = now()
+    corvane.render()
+    if times and gl.glXGetCurrentContext() != before:
+        print(f"driver: context changed in a render from {start} to {now()}", file=sys.stderr, flush=True)
+
+
+for run in (1, 2):
+    opened = open_engine()
     print(f"driver: {'run 2 ' if run == 2 else ''}window {opened}", file=sys.stderr, flush=True)
     if run == 1:
         corvane.init_physics()
@@ -44,8 +97,8 @@ for run in (1, 2):
         for i in range(30):
             corvane.create_obj(i % 3, i % 6 - 2.5, i // 6 - 2.0, 0.5 + 0.2 * i, 0, 0, 1, 0.1 * i, 0.6, 0.6, 0.6)
     frame = 0
-    while not corvane.is_shutdown() and frame < frames:
-        corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs(); corvane.render()
+    while not corvane.is_shutdown() and frame < (first_frames if run == 1 else frames):
+        corvane.begin_scene(); corvane.draw_ground(); corvane.draw_objs(); render()
         corvane.simulation_step(0); corvane.simulation_step(0)
         print(f"driver: frame {frame} yellow 0", file=sys.stderr, flush=True)
         frame += 1
@@ -58,9 +111,10 @@ class Driver:
     """engine_driver, or the same run in Python, with its standard error read
     as it comes."""
 
-    def __init__(self, env, frames, caller):
+    def __init__(self, env, frames, caller, python_first_frames=None):
         command = ([DRIVER, "boxes", str(frames), "again"] if caller == "C"
-                   else [sys.executable, "-c", PYTHON_CALLER, str(frames)])
+                   else [sys.executable, "-c", PYTHON_CALLER, str(frames)]
+                   + ([str(python_first_frames)] if python_first_frames else []))
         env = dict(env, PYTHONPATH=PYTHON_DIR, CORVANE_LIBRARY=LIBRARY, PYTHONDONTWRITEBYTECODE="1")
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
@@ -101,6 +155,20 @@ class Driver:
 
     def err(self):
         return "".join(line for line in self.lines if line is not None)
+
+    def time_of(self, prefix, timeout=60.0):
+        """The time (microseconds, monotonic clock) of the first line that
+        starts with `prefix`, once it has come; None if it does not come."""
+        if not self.wait_for(prefix, timeout):
+            return None
+        found = self.times_of(prefix)
+        return found[0][0] if found and found[0] else None
+
+    def times_of(self, prefix):
+        """The numbers after `prefix` in every line that starts with it."""
+        with self.changed:
+            lines = [line for line in self.lines if line is not None and line.startswith(prefix)]
+        return [[int(n) for n in re.findall(r"\d+", line[len(prefix):])] for line in lines]
 
 
 def kill_during_box(x, driver):
@@ -204,6 +272,212 @@ def context_refused():
                   f"{variable}: the caller's frames run on without a window", run.stderr[-400:])
 
 
+def private_server():
+    """An Xvfb on a high display number picked at random: a number that a
+    killed server leaves free is not taken meanwhile by the next server of a
+    test running beside this one (-displayfd takes the lowest free number),
+    as it could be among the many servers killed here."""
+    for _ in range(20):
+        try:
+            return XServer(number=random.randint(300, 2000))
+        except RuntimeError:
+            continue
+    return XServer()
+
+
+def now_us():
+    return time.monotonic_ns() // 1000
+
+
+def sleep_until(moment_us):
+    left = moment_us - now_us()
+    if left > 0:
+        time.sleep(left / 1e6)
+
+
+def lost_run_failures(code, err, had_window=False):
+    """What is wrong with the end of a run whose X server was killed while
+    the engine opened or re-made its window (an empty list: nothing).
+    had_window: the window was open before (the F1 re-creation), so the
+    first run must end through the quit path whatever the loss met."""
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    expect(code is not None, "the process ends by itself")
+    expect(code == 0, f"the process exits normally (exit {code})")
+    expect("X connection to" not in err and "XIO:" not in err and "X Error" not in err,
+           "the X library says nothing and ends nothing")
+    expect("SHUTDOWN ERROR" not in err, "no teardown box about what the opening had released already")
+    expect(err.count("driver: ended after") == 2, "both runs of the caller come to their end")
+    if had_window:
+        expect(re.search(r"driver: ended after \d+ frames, shutdown 1", err.split("driver: run 2", 1)[0]),
+               "the first run ends through the quit path: cvIsShutdown becomes 1")
+    expect(any(words in err for words in ("CorvaneEngine: the connection to the X server ",
+                                          "CorvaneEngine: closing the window of the lost X server",
+                                          "CorvaneEngine: cannot open the display ")),
+           "the loss is said in the engine's words")
+    second = err.split("driver: ended after", 1)[-1]
+    expect(("driver: run 2 window 0" in err and "no window can be made: the X server is gone" in second)
+           or ("driver: run 2 window 1" in err and "CorvaneEngine: cannot open the display " in err),
+           "the later InitCorvaneEngine says that no window can be made (or draws offscreen, as from the start)")
+    return failures
+
+
+def timed_driver(x, frames, caller, answer="no", python_first_frames=None):
+    """The caller with its clock lines. Answered Yes, the question and the
+    fallback that follows it (Xvfb has no 640 by 480 mode) open a window, and
+    so does each F1 toggle."""
+    env = dict(x.env, CORVANE_DIALOG_ANSWER=answer, DRIVER_TIMES="1")
+    return Driver(env, frames, caller, python_first_frames)
+
+
+def opening_time(caller):
+    """How long InitCorvaneEngine takes here, now (the median of three)."""
+    spans = []
+    for _ in range(3):
+        with private_server() as x:
+            driver = timed_driver(x, 3, caller)
+            driver.end(timeout=120)
+            opening, opened = driver.times_of("driver: opening at "), driver.times_of("driver: opened at ")
+            if opening and opened:
+                spans.append(opened[0][0] - opening[0][0])
+    return sorted(spans)[len(spans) // 2] if spans else None
+
+
+def toggle_time(caller):
+    """From the old window's end (the re-creation is then under way: the new
+    window and its GL set-up follow) to the end of the cvRender that toggled,
+    here and now (the median of three)."""
+    spans = []
+    for _ in range(3):
+        with private_server() as x:
+            driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
+            gone = press_f1(x, driver)
+            if gone is not None and driver.wait_for("driver: context changed in a render", timeout=30):
+                spans.append(driver.times_of("driver: context changed in a render from ")[0][1] - gone)
+            x.kill_and_hold()
+            driver.end(timeout=60)
+    return sorted(spans)[len(spans) // 2] if spans else None
+
+
+def press_f1(x, driver):
+    """Once the caller draws, holds F1 down in the engine's window (the frame
+    cycle toggles on a held key); the moment the toggle destroys the old
+    window (the re-creation is then under way), or None."""
+    # Found in the window tree (xdotool's search by name does not always see
+    # the window of a Python caller).
+    window = x.find_box(TITLE) if driver.wait_for("driver: frame 5 yellow") else None
+    if window is None:
+        return None
+    x.run("xdotool", "windowfocus", "--sync", window)
+    watch = WindowWatch(x.display, (WindowWatch.DESTROY_NOTIFY,))
+    try:
+        # Not waited for: the toggle may begin, and the server be killed,
+        # before xdotool has ended.
+        press = subprocess.Popen(["xdotool", "keydown", "F1"], env=x.env, stderr=subprocess.DEVNULL)
+        gone = watch.next_change(timeout=30)
+    finally:
+        watch.close()
+    threading.Thread(target=press.wait, daemon=True).start()
+    return gone
+
+
+def killed_in_opening(caller, delay_us):
+    """A run whose server is killed `delay_us` after the caller starts
+    InitCorvaneEngine; (failures, inside, err), inside: the kill came before
+    InitCorvaneEngine returned."""
+    with private_server() as x:
+        driver = timed_driver(x, OPENING_FRAMES, caller)
+        start = driver.time_of("driver: opening at ")
+        if start is None:
+            driver.end(timeout=10)
+            return ["the opening starts"], False, driver.err()
+        sleep_until(start + delay_us)
+        killed = now_us()
+        x.kill_and_hold()
+        code = driver.end(timeout=60)
+        err = driver.err()
+        opened = driver.times_of("driver: opened at ")
+        return lost_run_failures(code, err), not opened or killed < opened[0][0], err
+
+
+def killed_in_toggle(caller, delay_us):
+    """A run whose server is killed `delay_us` after the F1 toggle has
+    destroyed the old window; inside: the kill came inside the cvRender that
+    toggled."""
+    with private_server() as x:
+        driver = timed_driver(x, FRAMES, caller, "yes", PYTHON_TOGGLE_FRAMES)
+        gone = press_f1(x, driver)
+        if gone is None:
+            x.kill_and_hold()
+            driver.end(timeout=60)
+            return ["the toggle closes the window"], False, driver.err()
+        sleep_until(gone + delay_us)
+        killed = now_us()
+        x.kill_and_hold()
+        code = driver.end(timeout=60)
+        err = driver.err()
+        renders = driver.times_of("driver: context changed in a render from ")
+        inside = any(len(r) == 2 and r[0] <= killed <= r[1] for r in renders) or (
+            not renders and "driver: ended after" not in err)
+        return lost_run_failures(code, err, had_window=True), inside, err
+
+
+def lost_while_opening():
+    """The server killed at moments spread over the time that the opening
+    (InitCorvaneEngine) and the F1 re-creation take on this machine now,
+    each moment repeated, under both callers. A moment is a delay after the
+    caller says it calls InitCorvaneEngine, or after the toggle has destroyed
+    the old window; the caller's own clock lines tell afterwards whether the
+    kill fell inside."""
+    runs = []
+    for caller in ("C", "Python"):
+        span = opening_time(caller)
+        check(span is not None, f"InitCorvaneEngine is timed (caller in {caller})")
+        if span is not None:
+            print(f"     InitCorvaneEngine takes {span / 1000:.0f} ms here now (caller in {caller})", flush=True)
+            runs += [("opening", caller, int(span * (i + 0.5) / MOMENTS), killed_in_opening)
+                     for i in range(MOMENTS)]
+        span = toggle_time(caller)
+        check(span is not None, f"the F1 re-creation is timed (caller in {caller})")
+        if span is not None:
+            print(f"     the F1 re-creation takes {span / 1000:.1f} ms after the old window is gone, here now (caller "
+                  f"in {caller})", flush=True)
+            runs += [("F1 re-creation", caller, int(span * (i + 0.5) / MOMENTS), killed_in_toggle)
+                     for i in range(MOMENTS)]
+    runs = [run for run in runs for _ in range(REPEATS)]
+
+    def one(run):
+        what, caller, delay, function = run
+        started = time.monotonic()
+        failures, inside, err = function(caller, delay)
+        print(f"     killed {delay / 1000:.1f} ms into the {what} (caller in {caller}), "
+              f"{'inside' if inside else 'outside'} it: {time.monotonic() - started:.1f} s"
+              + (f"; {'; '.join(failures)}" if failures else ""), flush=True)
+        return what, caller, failures, inside, err
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=PARALLEL_RUNS) as pool:
+        results = list(pool.map(one, runs))
+    for what in ("opening", "F1 re-creation"):
+        for caller in ("C", "Python"):
+            mine = [r for r in results if r[0] == what and r[1] == caller]
+            failed = [r for r in mine if r[2]]
+            inside = sum(1 for r in mine if r[3])
+            check(mine and not failed,
+                  f"server killed inside the {what} (caller in {caller}): every one of {len(mine)} runs ends as "
+                  f"promised ({inside} killed inside it)",
+                  "\n".join("; ".join(r[2]) + "\n" + r[4][-1500:] for r in failed[:3]))
+            # The machine's load moves the moments; a third is plenty.
+            check(inside >= len(mine) // 3,
+                  f"the kills fall inside the {what} (caller in {caller}): {inside} of {len(mine)}")
+
+
+if SECTION == "opening":
+    lost_while_opening()
+    finish("X server lost while the window opens")
 server_killed()
 context_refused()
 finish("X server faults")

@@ -1,5 +1,6 @@
 """A private X server for one test: Xvfb on a display number it picks
 itself, with helpers to find windows and send keys through xdotool."""
+import ctypes
 import os
 import random
 import socket
@@ -156,3 +157,50 @@ class XServer:
         self.run("xdotool", "keydown", key)
         time.sleep(hold)
         return self.run("xdotool", "keyup", key)
+
+
+class WindowWatch:
+    """A connection of the test's own to the server that hears of every
+    top-level window made or destroyed (CreateNotify, DestroyNotify on the
+    root window: `kinds`), as it happens. Close it before the server is
+    killed: the X library ends the process that holds a connection whose
+    server dies."""
+
+    CREATE_NOTIFY = 16
+    DESTROY_NOTIFY = 17
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display, kinds=(CREATE_NOTIFY,)):
+        self.kinds = kinds
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        for name in ("XFlush", "XPending", "XCloseDisplay"):
+            getattr(self.x, name).argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open {display}")
+        self.x.XSelectInput(self.display, self.x.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XFlush(self.display)
+
+    def next_change(self, timeout=30.0):
+        """The moment (microseconds, monotonic clock) when the next window
+        of the kinds watched is made or destroyed, or None."""
+        event = ctypes.create_string_buffer(192)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x.XPending(self.display) > 0:
+                self.x.XNextEvent(self.display, event)
+                if int.from_bytes(event.raw[:4], "little") in self.kinds:
+                    return time.monotonic_ns() // 1000
+            time.sleep(0.0002)
+        return None
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None

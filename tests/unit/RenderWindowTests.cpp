@@ -91,6 +91,17 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
     if (c.boxes.size() == 1) {
       EXPECT_TRUE(IsClosed()) << c.failing[0];
     }
+    // What the failed opening took down is not taken down again: the
+    // teardown that follows it (cvShutdown's) says nothing, or only tries
+    // again what the opening's teardown could not release.
+    os.boxes.clear();
+    os.calls.clear();
+    CloseRenderWindow();
+    const bool classLeft = os.classes.count("OpenGL") != 0;
+    const Strings retried = {"UnregisterClass OpenGL", "MessageBox SHUTDOWN ERROR"};
+    EXPECT_EQ(Boxes(), classLeft ? Strings(1, "SHUTDOWN ERROR: Could Not Unregister Class.") : Strings())
+        << c.failing[0];
+    EXPECT_EQ(os.calls, classLeft ? retried : Strings()) << c.failing[0];
   }
 }
 
