@@ -222,14 +222,19 @@ class Buffers {
     } else if constexpr (std::is_same_v<T, std::uint8_t>) {
       const std::int64_t bytes = std::int64_t{cvGetFrameWidth()} * cvGetFrameHeight() * 3;
       return bytes > 0 && bytes <= std::int64_t{Largest<T>()} ? static_cast<std::size_t>(bytes) : 0;
+    } else if constexpr (std::is_same_v<T, float>) {
+      // Floats by the capacity: three sizes an object (cvGetAllSizes).
+      return 3 * static_cast<std::size_t>(Engine().objects.fillCount);
     } else {
       return 1 + in.Byte();
     }
   }
+  // Room for whatever the engine can write into a buffer of T.
   template <typename T>
   static constexpr std::size_t Largest() {
     if constexpr (std::is_same_v<T, CvObjRecord>) return corvane::kObjectCapacity;
     if constexpr (std::is_same_v<T, std::uint8_t>) return 2048 * 2048 * 3;
+    if constexpr (std::is_same_v<T, float>) return 3 * std::size_t{corvane::kObjectCapacity};
     return 4096;
   }
 

@@ -44,18 +44,32 @@ class DisplayLoss : public DrawingTest {
   LosingPlatform os;
 };
 
-// The loss found while an object is drawn: the objects after it are not.
-TEST_F(DisplayLoss, ObjectsAfterTheLossAreNotDrawn) {
-  const std::vector<Pass> whole = Passes(FeedbackTriangles([] { draw::DrawObjs(); }));
-  ASSERT_EQ(whole.size(), 6u);  // each of the three shapes: lit, then its shadow
-  for (int drawn = 0; drawn <= 3; ++drawn) {
+// The loss found halfway through the objects (at any of the frame's asks):
+// what was drawn is the start of the whole frame, and nothing after it.
+TEST_F(DisplayLoss, NothingIsDrawnAfterTheLossIsFound) {
+  os.asks = 0;
+  const std::vector<FedTriangle> whole = FeedbackTriangles([] { draw::DrawObjs(); });
+  const int asksOfAFrame = os.asks;
+  ASSERT_EQ(Passes(whole).size(), 2u);  // the row's three shapes are one group: lit halves, then shadows
+  ASSERT_GT(asksOfAFrame, 0);
+  std::size_t previous = 0;
+  bool partial = false;
+  for (int asked = 0; asked <= asksOfAFrame; ++asked) {
     os.asks = 0;
-    os.asksBeforeLoss = drawn;  // asked before each object
+    os.asksBeforeLoss = asked;
     int result = 0;
-    const auto passes = Passes(FeedbackTriangles([&result] { result = draw::DrawObjs(); }));
+    const std::vector<FedTriangle> drawn = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(passes, std::vector<Pass>(whole.begin(), whole.begin() + 2 * drawn)) << drawn << " drawn";
+    ASSERT_LE(drawn.size(), whole.size()) << asked << " asks before the loss";
+    const std::vector<FedTriangle> start(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(drawn.size()));
+    EXPECT_EQ(Passes(drawn), Passes(start)) << asked << " asks before the loss";
+    EXPECT_GE(drawn.size(), previous) << asked << " asks before the loss";
+    if (asked == 0) EXPECT_TRUE(drawn.empty()) << "the loss known at the first ask: nothing drawn";
+    if (asked == asksOfAFrame) EXPECT_EQ(drawn.size(), whole.size());
+    partial = partial || (!drawn.empty() && drawn.size() < whole.size());
+    previous = drawn.size();
   }
+  EXPECT_TRUE(partial) << "a loss found halfway leaves the rest of the frame undrawn";
 }
 
 // Known before the frame: the frame's calls leave the buffer and the
