@@ -92,6 +92,35 @@ void CheckView(const char* exportName, const Camera& before) {
   }
 }
 
+// A key's auto-repeat: a key-down whose previous state was down (bit 30 of
+// lParam).
+constexpr std::intptr_t kKeyWasDown = std::intptr_t(1) << 30;
+// A bound on the repeats one frame drops, for a queue that never runs dry.
+constexpr int kMostRepeatsDropped = 256;
+
+// True for an auto-repeated key-down for the render window of a key the key
+// table holds down already: handled, it would only set the table's entry
+// again (and, translated, add a character message that nothing reads).
+bool RepeatOfHeldKey(const Message& message) {
+  const EngineState::RenderWindow& window = Engine().window;
+  return message.message == WM_KEYDOWN && message.window != kNone && message.window == window.window &&
+         (message.lParam & kKeyWasDown) != 0 && message.wParam < static_cast<std::uintptr_t>(kKeyCount) &&
+         window.keyDown[message.wParam] == 1;
+}
+
+// The one message a frame handles. A held key repeats faster than slow
+// frames pass (a big pile, a software GL, a slow machine) and its repeats
+// would keep the queue from ever running empty while it is held, so that
+// the key table, read only in a frame that finds the queue empty, would not
+// be read until the key is up again: such repeats are taken off the queue
+// and dropped on the way.
+bool TakeMessage(Platform& platform, Message& message) {
+  for (int dropped = 0; platform.PeekMessage(message); ++dropped) {
+    if (dropped == kMostRepeatsDropped || !RepeatOfHeldKey(message)) return true;
+  }
+  return false;
+}
+
 void ToggleFullscreen() {
   EngineState& state = Engine();
   state.window.keyDown[VK_F1] = 0;
@@ -200,7 +229,7 @@ std::int32_t Render() {
   clock.previousFrameTick = clock.frameStartTick;
 
   Message& message = state.frame.lastMessage;
-  if (platform.PeekMessage(message)) {
+  if (TakeMessage(platform, message)) {
     if (message.message == WM_QUIT) {
       state.frame.quitFlag = 1;
       return 0;
