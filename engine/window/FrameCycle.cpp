@@ -95,17 +95,22 @@ void CheckView(const char* exportName, const Camera& before) {
 // A key's auto-repeat: a key-down whose previous state was down (bit 30 of
 // lParam).
 constexpr std::intptr_t kKeyWasDown = std::intptr_t(1) << 30;
-// A bound on the repeats one frame drops, for a queue that never runs dry.
-constexpr int kMostRepeatsDropped = 256;
+// WM_KEYF1: Windows posts one to the window for every F1 key-down it hands
+// out, repeats included; DefWindowProc turns it into WM_HELP.
+constexpr std::uint32_t kKeyF1Message = 0x004D;
+// A bound on the messages one frame drops, for a queue that never runs dry.
+constexpr int kMostDropped = 256;
 
-// True for an auto-repeated key-down for the render window of a key the key
-// table holds down already: handled, it would only set the table's entry
-// again (and, translated, add a character message that nothing reads).
+// True for a message for the render window that only repeats a key the key
+// table holds down already: an auto-repeated key-down of that key (handled,
+// it would only set the table's entry again and, translated, add a
+// character message that nothing reads), or the WM_KEYF1 of a held F1.
 bool RepeatOfHeldKey(const Message& message) {
   const EngineState::RenderWindow& window = Engine().window;
-  return message.message == WM_KEYDOWN && message.window != kNone && message.window == window.window &&
-         (message.lParam & kKeyWasDown) != 0 && message.wParam < static_cast<std::uintptr_t>(kKeyCount) &&
-         window.keyDown[message.wParam] == 1;
+  if (message.window == kNone || message.window != window.window) return false;
+  if (message.message == kKeyF1Message) return window.keyDown[VK_F1] == 1;
+  return message.message == WM_KEYDOWN && (message.lParam & kKeyWasDown) != 0 &&
+         message.wParam < static_cast<std::uintptr_t>(kKeyCount) && window.keyDown[message.wParam] == 1;
 }
 
 // The one message a frame handles. A held key repeats faster than slow
@@ -113,10 +118,10 @@ bool RepeatOfHeldKey(const Message& message) {
 // would keep the queue from ever running empty while it is held, so that
 // the key table, read only in a frame that finds the queue empty, would not
 // be read until the key is up again: such repeats are taken off the queue
-// and dropped on the way.
+// and dropped on the way (with the messages Windows makes of them).
 bool TakeMessage(Platform& platform, Message& message) {
   for (int dropped = 0; platform.PeekMessage(message); ++dropped) {
-    if (dropped == kMostRepeatsDropped || !RepeatOfHeldKey(message)) return true;
+    if (dropped == kMostDropped || !RepeatOfHeldKey(message)) return true;
   }
   return false;
 }

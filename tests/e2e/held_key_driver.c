@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   } else {
     printf("driver: frames ran out\n");
   }
+  fflush(stdout);
   cvShutdown();
   return 0;
 }

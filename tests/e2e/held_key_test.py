@@ -28,9 +28,10 @@ FRAME_MS = 250
 # The key's repeats: the delay after the press and the interval (ms).
 REPEAT_DELAY_MS, REPEAT_INTERVAL_MS = 150, 30
 TITLE = "CorvaneEngine beta by Velisar"
-# How long the key stays down at most: a dozen frames; the outcome is
-# expected within it, while the key is down.
-HOLD_SECONDS = 12 * FRAME_MS / 1000
+# How long the key stays down at most: 20 frames; the outcome is expected
+# within it, while the key is down (F1's new window takes a second or two of
+# its own under Wine).
+HOLD_SECONDS = 20 * FRAME_MS / 1000
 # Seconds for the driver's start and first frame (Wine's first start in a
 # prefix, 32-bit Wine under emulation: many seconds).
 START_SECONDS = 120
@@ -102,7 +103,8 @@ def main():
     options = parser.parse_args()
     folder = os.path.dirname(os.path.abspath(options.driver))
     name = os.path.basename(options.driver)
-    command = ([options.wine, name] if options.wine else [os.path.abspath(options.driver)]) + [str(FRAME_MS), "2000"]
+    wine = os.path.abspath(options.wine) if options.wine and os.sep in options.wine else options.wine
+    command = ([wine, name] if wine else [os.path.abspath(options.driver)]) + [str(FRAME_MS), "2000"]
 
     repeat = ["-ardelay", str(REPEAT_DELAY_MS), "-arinterval", str(REPEAT_INTERVAL_MS)]
     # key, what it does while held, the check's words.

@@ -105,29 +105,34 @@ TEST_F(FrameCycle, EscapeIsSeenOnlyInAQuietFrame) {
 }
 
 // A key held while frames pass slower than it repeats: two repeats arrive
-// during every frame, so the queue never runs empty by itself.
+// during every frame (each F1 repeat with the WM_KEYF1 that Windows posts
+// for it), so the queue never runs empty by itself.
 TEST_F(FrameCycle, HeldKeyIsSeenWhileItsRepeatsOutrunTheFrames) {
   constexpr std::intptr_t kRepeat = 1 | (std::intptr_t(1) << 30);
+  constexpr std::uint32_t kKeyF1 = 0x004D;
   struct Case {
     std::uint8_t key;
+    bool withKeyF1;
     bool (*actedOn)(const EngineState&);
   };
   const Case cases[] = {
-      {VK_ESCAPE, [](const EngineState& s) { return s.frame.quitFlag == 1; }},
-      {VK_F1, [](const EngineState& s) { return s.window.fullscreenMode; }},
+      {VK_ESCAPE, false, [](const EngineState& s) { return s.frame.quitFlag == 1; }},
+      {VK_F1, false, [](const EngineState& s) { return s.window.fullscreenMode; }},
+      {VK_F1, true, [](const EngineState& s) { return s.window.fullscreenMode; }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.key));
+    SCOPED_TRACE(::testing::Message() << "key " << int(c.key) << (c.withKeyF1 ? " with WM_KEYF1" : ""));
     StartOver();
     ASSERT_EQ(Init(IDNO), 1);
-    const Handle w = os.LiveWindow();
-    os.Post(w, WM_KEYDOWN, c.key, 1);
+    os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, 1);
     int frames = 0;
     while (frames < 10 && !c.actedOn(Engine())) {
       Render();
       ++frames;
-      os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, kRepeat);
-      os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, kRepeat);
+      for (int i = 0; i < 2; ++i) {
+        os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, kRepeat);
+        if (c.withKeyF1) os.Post(os.LiveWindow(), kKeyF1);
+      }
     }
     EXPECT_LE(frames, 2) << "acted on in the first frame that finds only the key's repeats waiting";
   }
