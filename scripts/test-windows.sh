@@ -33,9 +33,10 @@
 #            CORVANE_I386_ROUTE=emulated takes the emulated route on a
 #            machine that runs i386 natively too (=native: that route only).
 #            qemu-i386 never raises unmasked floating-point exceptions: there
-#            host_fp_state and host_callers_stack_and_x87 say that their "no
-#            trap" proves nothing and check the hand-back of the host's state
-#            alone.
+#            host_fp_state and host_callers_stack_and_x87 (and the unit test
+#            HostFpState.UnmaskedExceptionsRunTheDemoSchedule) prove the
+#            hand-back of the host's state, not that no call traps; the two
+#            programs say so themselves, the summary for all three.
 #
 # Prints one PASS/FAIL (or SKIP) line per check and a summary line; exits 1
 # when any check failed. The Wine prefix lives in the build folder
@@ -118,11 +119,14 @@ failed=0
 # check NAME COMMAND...: runs the command with its output in the log.
 # CORVANE_WINDOWS_ONLY=REGEX runs only the checks whose names match (while
 # developing: CORVANE_WINDOWS_ONLY='^wine32\.cv01_session$').
+selected() {
+  [ -z "${CORVANE_WINDOWS_ONLY:-}" ] || [[ $1 =~ $CORVANE_WINDOWS_ONLY ]]
+}
 check() {
   local name="$1"
   shift
   local began rc
-  if [ -n "${CORVANE_WINDOWS_ONLY:-}" ] && ! [[ $name =~ $CORVANE_WINDOWS_ONLY ]]; then
+  if ! selected "$name"; then
     return 0
   fi
   began="$(date +%s)"
@@ -285,28 +289,53 @@ census_in_virtual_desktop() {
 }
 
 # The demo's schedule for 200 boxes (tests/windows/SamePiles.cpp) gives the
-# same pile, bit for bit, as the Linux build of the same program.
+# same pile, bit for bit, as the Linux build of the same program. The
+# Windows run starts in the background with a build's checks and
+# same_piles_as_linux waits for it. Emulated, the schedule for 100 boxes
+# (6600 frames; the 12 100 frames of 200 boxes take minutes of one
+# processor there: 8 min 40 s on 2027-01-04 at load 8-9 on 15 cores).
+pile_pid=""
+pile_boxes=200
+start_windows_pile() {
+  pile_boxes="$1"
+  rm -f "$bin/piles-windows.txt"
+  (WINE_TIMEOUT=900 wine_in_bin corvane_same_piles.exe piles-windows.txt "$pile_boxes" >/dev/null) &
+  pile_pid=$!
+}
 same_piles_as_linux() {
   local linux_build="${CORVANE_BUILD_DIR:-$root/build}"
   if ! cmake --build "$linux_build" --target corvane_same_piles >&2; then
     echo "test-windows: no Linux build with tests in $linux_build to compare with: run cmake -S . -B build first" >&2
     return 1
   fi
-  "$linux_build/tests/hardening/corvane_same_piles" "$run_dir/piles-linux.txt" 200 >/dev/null
-  WINE_TIMEOUT=900 wine_in_bin corvane_same_piles.exe piles-windows.txt 200 >/dev/null
+  "$linux_build/tests/hardening/corvane_same_piles" "$run_dir/piles-linux.txt" "$pile_boxes" >/dev/null
+  local rc=0
+  wait "$pile_pid" || rc=$?
+  pile_pid=""
+  if [ "$rc" -ne 0 ]; then
+    echo "test-windows: corvane_same_piles.exe failed (exit $rc)" >&2
+    return 1
+  fi
   mv "$bin/piles-windows.txt" "$run_dir/"
   if ! cmp -s "$run_dir/piles-linux.txt" "$run_dir/piles-windows.txt"; then
     echo "test-windows: the piles differ; first differing lines (Linux <, Windows >):" >&2
     diff "$run_dir/piles-linux.txt" "$run_dir/piles-windows.txt" | head -n 4 >&2
     return 1
   fi
-  echo "same pile on Linux and Windows: $(wc -l <"$run_dir/piles-linux.txt") lines, bit for bit" >&2
+  echo "same pile on Linux and Windows: $pile_boxes boxes, $(wc -l <"$run_dir/piles-linux.txt") lines, bit for bit" >&2
 }
 
 # The checks both builds take, named PREFIX.NAME, for the build of ARCH in
 # $bin, started by $wine.
 checks_of_both_builds() {
   local prefix="$1" arch="$2"
+  if selected "$prefix.same_piles_as_linux"; then
+    if [ "$arch" = i686 ] && [ "$i386_route" = emulated ]; then
+      start_windows_pile 100
+    else
+      start_windows_pile 200
+    fi
+  fi
   check "$prefix.exports_by_ordinal" wine_in_bin corvane_exports_by_ordinal.exe
   check "$prefix.frame_census_windowed" wine_in_bin corvane_frame_census.exe
   check "$prefix.frame_census_fullscreen" census_in_virtual_desktop
@@ -356,6 +385,11 @@ echo "== Windows pass: build $((built - started)) s, checks $((finished - built)
   "(64-bit Wine done after $((wine64_finished - built)) s)" >&2
 if [ -n "$i386_route" ]; then
   echo "$i386_line"
+fi
+if [ "$i386_route" = emulated ]; then
+  echo "wine32: qemu-i386 raises no unmasked floating-point exception: host_fp_state, host_callers_stack_and_x87" \
+    "and the unit test HostFpState.UnmaskedExceptionsRunTheDemoSchedule prove the host's state handed back, not" \
+    "that no call traps"
 fi
 for line in "${results[@]}"; do
   echo "$line"
