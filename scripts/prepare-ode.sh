@@ -92,8 +92,11 @@ for target in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work"
   maps="-ffile-prefix-map=$source_dir=ode-source -ffile-prefix-map=$work/build=ode-build"
-  configure=(cmake -S "$source_dir" -B "$work/build" -C "$options" -DCMAKE_INSTALL_PREFIX="$work/install"
-    -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps")
+  # The maps through CFLAGS and CXXFLAGS, which CMake adds to the toolchain
+  # file's flags (a CMAKE_C_FLAGS given here would replace them: the 32-bit
+  # build's -msse2 -mfpmath=sse and its stack assumption would be lost).
+  export CFLAGS="$maps" CXXFLAGS="$maps"
+  configure=(cmake -S "$source_dir" -B "$work/build" -C "$options" -DCMAKE_INSTALL_PREFIX="$work/install")
   if [ "$target" != linux ]; then
     configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$target.cmake")
   fi

@@ -94,7 +94,7 @@ def check_imports(arch, program, way):
     """Faults in what the program imports from CorvaneEngine.dll."""
     dump = subprocess.run([f"{arch}-w64-mingw32-objdump", "-p", program], check=True, capture_output=True,
                           text=True).stdout
-    ordinals = {f.name: f.ordinal for f in generate_bindings.read_description()}
+    ordinals = {f.name: f.ordinal for f in generate_bindings.read_description().functions}
     block = dump.split("DLL Name: CorvaneEngine.dll", 1)
     if len(block) != 2:
         return [f"{program} does not import from CorvaneEngine.dll"]
