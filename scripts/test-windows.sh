@@ -291,13 +291,12 @@ census_in_virtual_desktop() {
 # The demo's schedule for 200 boxes (tests/windows/SamePiles.cpp) gives the
 # same pile, bit for bit, as the Linux build of the same program. The
 # Windows run starts in the background with a build's checks and
-# same_piles_as_linux waits for it. Emulated, the schedule for 100 boxes
-# (6600 frames; the 12 100 frames of 200 boxes take minutes of one
-# processor there: 8 min 40 s on 2027-01-04 at load 8-9 on 15 cores).
+# same_piles_as_linux waits for it: emulated, it takes minutes of one
+# processor (283 s on 2027-01-04, load 12-18 on 15 cores), about as long as
+# all the other 32-bit checks together.
 pile_pid=""
 pile_boxes=200
 start_windows_pile() {
-  pile_boxes="$1"
   rm -f "$bin/piles-windows.txt"
   (WINE_TIMEOUT=900 wine_in_bin corvane_same_piles.exe piles-windows.txt "$pile_boxes" >/dev/null) &
   pile_pid=$!
@@ -330,11 +329,7 @@ same_piles_as_linux() {
 checks_of_both_builds() {
   local prefix="$1" arch="$2"
   if selected "$prefix.same_piles_as_linux"; then
-    if [ "$arch" = i686 ] && [ "$i386_route" = emulated ]; then
-      start_windows_pile 100
-    else
-      start_windows_pile 200
-    fi
+    start_windows_pile
   fi
   check "$prefix.exports_by_ordinal" wine_in_bin corvane_exports_by_ordinal.exe
   check "$prefix.frame_census_windowed" wine_in_bin corvane_frame_census.exe
