@@ -66,7 +66,38 @@ execute_process(COMMAND gzip -9 -n -c ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
 if(NOT gzip_result EQUAL 0)
   message(FATAL_ERROR "gzip could not compress ${CMAKE_CURRENT_LIST_DIR}/debian/changelog")
 endif()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${CORVANE_DEB_CHANGELOG}
+# The copyright file carries the engine's licence and ODE's, which is linked
+# in (from the source package scripts/prepare-ode.sh built it from), each
+# text in the copyright format's indented form.
+function(corvane_debian_licence_text file out_var)
+  file(READ ${file} text)
+  string(STRIP "${text}" text)
+  # Its semicolons kept apart from the list's.
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(indented "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" stripped)
+    if(stripped STREQUAL "")
+      list(APPEND indented " .")
+    else()
+      list(APPEND indented " ${line}")
+    endif()
+  endforeach()
+  string(JOIN "\n" joined ${indented})
+  string(REPLACE "@SEMICOLON@" ";" joined "${joined}")
+  set(${out_var} "${joined}" PARENT_SCOPE)
+endfunction()
+set(CORVANE_ODE_LICENCE ${CORVANE_ODE_INSTALL}/share/doc/ode/LICENSE-BSD.TXT)
+if(NOT EXISTS ${CORVANE_ODE_LICENCE})
+  message(FATAL_ERROR "ODE's licence is missing (${CORVANE_ODE_LICENCE}): run scripts/prepare-ode.sh linux")
+endif()
+file(STRINGS ${CORVANE_ODE_LICENCE} CORVANE_ODE_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) *" "" CORVANE_ODE_COPYRIGHT "${CORVANE_ODE_COPYRIGHT}")
+corvane_debian_licence_text(${PROJECT_SOURCE_DIR}/LICENSE CORVANE_LICENSE_TEXT)
+corvane_debian_licence_text(${CORVANE_ODE_LICENCE} CORVANE_ODE_LICENSE_TEXT)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/package/copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/package/copyright ${CORVANE_DEB_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane-engine
   COMPONENT debian EXCLUDE_FROM_ALL)
 

@@ -9,7 +9,10 @@
 #              CorvaneEngine.def (the exports at their ordinals),
 #              cmake/CorvaneEngine/ (find_package(CorvaneEngine))
 #   bindings/  python/corvane, csharp/CorvaneEngine.cs, vb/CorvaneEngine.bas
-#   README.md, VERSION
+#   examples/c/ drop_boxes.c and its CMakeLists.txt
+#   README.txt (a Windows user's, CRLF), LICENSE.txt (the engine's, zlib),
+#   licenses/  ODE-LICENSE-BSD.txt, zlib.txt: what the DLL links in
+#   VERSION
 #
 # The zip is the same, byte for byte, from every build of the same sources:
 # its entries in name order, each dated SOURCE_DATE_EPOCH (from the
@@ -31,7 +34,42 @@ if(TARGET CV01)
   install(FILES $<TARGET_FILE:CV01>.debug DESTINATION bin)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/CorvaneEngine.h DESTINATION include)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/VERSION DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/VERSION DESTINATION .)
+
+# The readme of a Windows user, with CRLF line ends, and the C example it
+# builds.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CORVANE_README_WIDTH 32-bit)
+else()
+  set(CORVANE_README_WIDTH 64-bit)
+endif()
+set(CORVANE_README_ZIP CorvaneEngine-${PROJECT_VERSION}-${CORVANE_WINDOWS_FLAVOUR}.zip)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README-Windows.txt ${PROJECT_BINARY_DIR}/windows-package/README.lf
+  @ONLY)
+file(READ ${PROJECT_BINARY_DIR}/windows-package/README.lf corvane_readme)
+string(REPLACE "\n" "\r\n" corvane_readme "${corvane_readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/windows-package/README.txt "${corvane_readme}")
+install(FILES ${PROJECT_BINARY_DIR}/windows-package/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/c/drop_boxes.c ${PROJECT_SOURCE_DIR}/examples/c/CMakeLists.txt
+        DESTINATION examples/c)
+
+# The licences: the engine's, and those of what is linked into the DLL:
+# ODE's BSD-style licence from the pinned source package it was built from
+# (scripts/prepare-ode.sh keeps it beside the build) and zlib's, as Debian's
+# MinGW build of it (libz-mingw-w64-dev) states it.
+set(CORVANE_ODE_LICENCE ${CORVANE_ODE_INSTALL}/share/doc/ode/LICENSE-BSD.TXT)
+if(NOT EXISTS ${CORVANE_ODE_LICENCE})
+  message(FATAL_ERROR "ODE's licence is missing (${CORVANE_ODE_LICENCE}): run scripts/prepare-ode.sh "
+                      "mingw-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+find_file(CORVANE_WINDOWS_ZLIB_COPYRIGHT copyright PATHS /usr/share/doc/libz-mingw-w64-dev NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT CORVANE_WINDOWS_ZLIB_COPYRIGHT)
+  message(FATAL_ERROR "zlib's licence is missing: install libz-mingw-w64-dev")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${CORVANE_ODE_LICENCE} DESTINATION licenses RENAME ODE-LICENSE-BSD.txt)
+install(FILES ${CORVANE_WINDOWS_ZLIB_COPYRIGHT} DESTINATION licenses RENAME zlib.txt)
 
 # find_package(CorvaneEngine) for MSVC and MinGW builds on Windows.
 include(CMakePackageConfigHelpers)

@@ -5,6 +5,9 @@
 # checks and internal assertions stay in, as in Debian's own build (ODE's
 # build defines dNODEBUG outside Debug builds; -UdNODEBUG, which comes after
 # it on the command line, takes it back): the engine presents their reports.
+# The compiler's flags are the toolchain file's (the 32-bit Windows build:
+# SSE2 arithmetic and 4-byte stack alignment on entry, as the engine's own);
+# scripts/prepare-ode.sh adds only its folder maps.
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(ODE_DOUBLE_PRECISION OFF CACHE BOOL "")
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "")

@@ -10,7 +10,8 @@
 #   linux          the system's compiler
 #   mingw-i686     MinGW-w64, 32-bit Windows (cmake/toolchains/mingw-i686.cmake)
 #   mingw-x86_64   MinGW-w64, 64-bit Windows
-# Prints, one a line, the install folder of each target's ODE.
+# Prints, one a line, the install folder of each target's ODE (with ODE's
+# licence in share/doc/ode/LICENSE-BSD.TXT).
 #
 # The cache: CORVANE_CACHE_DIR, else $XDG_CACHE_HOME/corvane-engine, else
 # ~/.cache/corvane-engine. In it, ode/source/ holds the fetched and unpacked
@@ -64,10 +65,21 @@ mkdir -p "$cache/ode"
 exec 9>"$cache/ode/.lock"
 flock 9
 
+# ODE's BSD-style licence, which every binary that links it in must carry,
+# beside each build: share/doc/ode/LICENSE-BSD.TXT in its install folder.
+licence="share/doc/ode/LICENSE-BSD.TXT"
+
 source_dir=""
 for target in "${targets[@]}"; do
   prefix="$cache/ode/$target-$(key "$target")"
   if [ -f "$prefix/.prepared" ]; then
+    # A build prepared before the licence was kept beside it gets it now.
+    if [ ! -f "$prefix/install/$licence" ]; then
+      if [ -z "$source_dir" ]; then
+        source_dir="$("$root/scripts/fetch-ode-source.sh" "$cache/ode/source")"
+      fi
+      install -D -m 644 "$source_dir/LICENSE-BSD.TXT" "$prefix/install/$licence"
+    fi
     echo "$prefix/install"
     continue
   fi
@@ -80,8 +92,11 @@ for target in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work"
   maps="-ffile-prefix-map=$source_dir=ode-source -ffile-prefix-map=$work/build=ode-build"
-  configure=(cmake -S "$source_dir" -B "$work/build" -C "$options" -DCMAKE_INSTALL_PREFIX="$work/install"
-    -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps")
+  # The maps through CFLAGS and CXXFLAGS, which CMake adds to the toolchain
+  # file's flags (a CMAKE_C_FLAGS given here would replace them: the 32-bit
+  # build's -msse2 -mfpmath=sse and its stack assumption would be lost).
+  export CFLAGS="$maps" CXXFLAGS="$maps"
+  configure=(cmake -S "$source_dir" -B "$work/build" -C "$options" -DCMAKE_INSTALL_PREFIX="$work/install")
   if [ "$target" != linux ]; then
     configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$target.cmake")
   fi
@@ -96,6 +111,7 @@ for target in "${targets[@]}"; do
     tail -n 20 "$log" >&2
     exit 1
   fi
+  install -D -m 644 "$source_dir/LICENSE-BSD.TXT" "$work/install/$licence"
   # The build tree is not needed once installed; the log stays beside it.
   rm -rf "$work/build"
   printf 'ODE %s for %s, options key %s, built in %s s on %s\n' "$(basename "$source_dir")" "$target" \

@@ -130,6 +130,40 @@ void LoadView(const View& view) {
   glTranslated(-eye[0], -eye[1], -eye[2]);
 }
 
+// A key's auto-repeat: a key-down whose previous state was down (bit 30 of
+// lParam).
+constexpr std::intptr_t kKeyWasDown = std::intptr_t(1) << 30;
+// WM_KEYF1: Windows posts one to the window for every F1 key-down it hands
+// out, repeats included; DefWindowProc turns it into WM_HELP.
+constexpr std::uint32_t kKeyF1Message = 0x004D;
+// A bound on the messages one frame drops, for a queue that never runs dry.
+constexpr int kMostDropped = 256;
+
+// True for a message for the render window that only repeats a key the key
+// table holds down already: an auto-repeated key-down of that key (handled,
+// it would only set the table's entry again and, translated, add a
+// character message that nothing reads), or the WM_KEYF1 of a held F1.
+bool RepeatOfHeldKey(const Message& message) {
+  const EngineState::RenderWindow& window = Engine().window;
+  if (message.window == kNone || message.window != window.window) return false;
+  if (message.message == kKeyF1Message) return window.keyDown[VK_F1] == 1;
+  return message.message == WM_KEYDOWN && (message.lParam & kKeyWasDown) != 0 &&
+         message.wParam < static_cast<std::uintptr_t>(kKeyCount) && window.keyDown[message.wParam] == 1;
+}
+
+// The one message a frame handles. A held key repeats faster than slow
+// frames pass (a big pile, a software GL, a slow machine) and its repeats
+// would keep the queue from ever running empty while it is held, so that
+// the key table, read only in a frame that finds the queue empty, would not
+// be read until the key is up again: such repeats are taken off the queue
+// and dropped on the way (with the messages Windows makes of them).
+bool TakeMessage(Platform& platform, Message& message) {
+  for (int dropped = 0; platform.PeekMessage(message); ++dropped) {
+    if (dropped == kMostDropped || !RepeatOfHeldKey(message)) return true;
+  }
+  return false;
+}
+
 void ToggleFullscreen() {
   EngineState& state = Engine();
   state.window.keyDown[VK_F1] = 0;
@@ -249,7 +283,7 @@ std::int32_t Render() {
   clock.previousFrameTick = clock.frameStartTick;
 
   Message& message = state.frame.lastMessage;
-  if (platform.PeekMessage(message)) {
+  if (TakeMessage(platform, message)) {
     if (message.message == WM_QUIT) {
       state.frame.quitFlag = 1;
       return 0;

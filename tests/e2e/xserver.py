@@ -29,16 +29,17 @@ class XServer:
     that connects during the reset (a program under test, right after a
     short-lived xdotool) loses its connection. reset=True leaves that default
     in place, as a server started by hand has it. number: the display number
-    to take instead (for a client started before its server)."""
+    to take instead (for a client started before its server). arguments: more
+    of the server's options (-ardelay, -arinterval)."""
 
-    def __init__(self, width=1280, height=1024, reset=False, number=None):
+    def __init__(self, width=1280, height=1024, reset=False, number=None, arguments=()):
         for attempt in range(5):
             w, h = width + 8 * random.randint(1, 60), height + 8 * random.randint(1, 60)
             read_fd, write_fd = os.pipe()
             self.process = subprocess.Popen(
                 ["Xvfb"] + ([] if number is None else [f":{number}"])
                 + ["-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp"]
-                + ([] if reset else ["-noreset"]),
+                + ([] if reset else ["-noreset"]) + list(arguments),
                 pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_fd)
             with os.fdopen(read_fd) as pipe:

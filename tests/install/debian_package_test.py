@@ -126,6 +126,21 @@ class DebianPackage(unittest.TestCase):
         # The changelog's latest entry is this version's.
         with gzip.open(os.path.join(self.root, "usr/share/doc/corvane-engine/changelog.gz"), "rt") as changelog:
             self.assertEqual(changelog.readline().split()[:2], ["corvane-engine", f"({VERSION})"])
+        # The copyright file states the engine's licence and that of ODE,
+        # which is linked in, each text whole, and no reservation.
+        with open(os.path.join(self.root, "usr/share/doc/corvane-engine/copyright")) as copyright_file:
+            copyright_text = copyright_file.read()
+        for licence, file in (("Zlib", os.path.join(SOURCE, "LICENSE")),
+                              ("BSD-3-clause-ODE", None)):
+            with self.subTest(licence=licence):
+                self.assertIn(f"\nLicense: {licence}\n", copyright_text)
+                if file:
+                    with open(file) as text:
+                        for line in text.read().split("\n"):
+                            if line.strip():
+                                self.assertIn(" " + line + "\n", copyright_text)
+        self.assertIn("Russell L. Smith", copyright_text)
+        self.assertNotIn("all rights are reserved", copyright_text)
         # Nothing lands outside /usr, nor in /usr/local.
         tops = sorted(os.listdir(self.root))
         self.assertEqual(tops, ["usr"])

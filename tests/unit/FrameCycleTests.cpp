@@ -104,6 +104,59 @@ TEST_F(FrameCycle, EscapeIsSeenOnlyInAQuietFrame) {
   EXPECT_EQ(cvShutdown(), int(VK_ESCAPE)) << "the wParam of the last message taken";
 }
 
+// A key held while frames pass slower than it repeats: two repeats arrive
+// during every frame (each F1 repeat with the WM_KEYF1 that Windows posts
+// for it), so the queue never runs empty by itself.
+TEST_F(FrameCycle, HeldKeyIsSeenWhileItsRepeatsOutrunTheFrames) {
+  constexpr std::intptr_t kRepeat = 1 | (std::intptr_t(1) << 30);
+  constexpr std::uint32_t kKeyF1 = 0x004D;
+  struct Case {
+    std::uint8_t key;
+    bool withKeyF1;
+    bool (*actedOn)(const EngineState&);
+  };
+  const Case cases[] = {
+      {VK_ESCAPE, false, [](const EngineState& s) { return s.frame.quitFlag == 1; }},
+      {VK_F1, false, [](const EngineState& s) { return s.window.fullscreenMode; }},
+      {VK_F1, true, [](const EngineState& s) { return s.window.fullscreenMode; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << int(c.key) << (c.withKeyF1 ? " with WM_KEYF1" : ""));
+    StartOver();
+    ASSERT_EQ(Init(IDNO), 1);
+    os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, 1);
+    int frames = 0;
+    while (frames < 10 && !c.actedOn(Engine())) {
+      Render();
+      ++frames;
+      for (int i = 0; i < 2; ++i) {
+        os.Post(os.LiveWindow(), WM_KEYDOWN, c.key, kRepeat);
+        if (c.withKeyF1) os.Post(os.LiveWindow(), kKeyF1);
+      }
+    }
+    EXPECT_LE(frames, 2) << "acted on in the first frame that finds only the key's repeats waiting";
+  }
+}
+
+// Repeats of a key that the key table does not hold down, and repeats for
+// the caller's own windows, are messages like any other: one per frame.
+TEST_F(FrameCycle, OtherRepeatsAreHandledOnePerFrame) {
+  constexpr std::intptr_t kRepeat = 1 | (std::intptr_t(1) << 30);
+  ASSERT_EQ(Init(IDNO), 1);
+  const Handle w = os.LiveWindow();
+  const Handle other = w + 100;
+  os.Post(w, WM_KEYDOWN, VK_ESCAPE, kRepeat);
+  os.Post(other, WM_KEYDOWN, VK_ESCAPE, kRepeat);
+  Render();
+  EXPECT_EQ(Engine().window.keyDown[VK_ESCAPE], 1) << "the first repeat sets the key table";
+  EXPECT_EQ(os.queue.size(), 1u) << "the other window's repeat waits for the next frame";
+  Render();
+  EXPECT_TRUE(os.queue.empty());
+  EXPECT_EQ(Frame().quitFlag, 0) << "both frames had a message";
+  Render();
+  EXPECT_EQ(Frame().quitFlag, 1);
+}
+
 TEST_F(FrameCycle, F1ReopensTheWindowInTheOtherMode) {
   ASSERT_EQ(Init(IDNO), 1);
   os.Post(os.LiveWindow(), WM_KEYDOWN, VK_F1);

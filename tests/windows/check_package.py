@@ -4,13 +4,16 @@
 
 - it holds the DLL and CV01.exe with their debug files, the header, the
   MinGW and MSVC import libraries, the .def, the CMake package, the bindings
-  (Python, C#, VB), README.md and VERSION, all under one top folder named
+  (Python, C#, VB), the C example, a Windows readme (README.txt, CRLF line
+  ends), VERSION and the licences (the engine's LICENSE.txt, the zlib
+  licence; ODE's and zlib's in licenses/), all under one top folder named
   like the zip;
 - the binaries are stripped (no .debug_ sections), each with a
   .gnu_debuglink naming its debug file and holding that file's CRC;
 - no PE time stamp; the DLL at its fixed image base; the architecture the
   zip's name says;
-- a version resource in both binaries with the version of VERSION, and in
+- a version resource in both binaries with the version of VERSION and the
+  copyright (LegalCopyright), and in
   CV01.exe a manifest with per-monitor DPI awareness, common controls 6 and
   the supported systems;
 - every entry carries one and the same time.
@@ -36,8 +39,16 @@ REQUIRED = [
     "bindings/python/corvane/library.py", "bindings/python/corvane/_functions.py",
     "bindings/python/corvane/installed_location.py", "bindings/python/corvane/VERSION",
     "bindings/csharp/CorvaneEngine.cs", "bindings/vb/CorvaneEngine.bas",
-    "README.md", "VERSION",
+    "examples/c/drop_boxes.c", "examples/c/CMakeLists.txt",
+    "README.txt", "VERSION", "LICENSE.txt", "licenses/ODE-LICENSE-BSD.txt", "licenses/zlib.txt",
 ]
+# What each licence file must say (its copyright line or its terms).
+LICENCE_TEXTS = {
+    "LICENSE.txt": "the CorvaneEngine authors",
+    "licenses/ODE-LICENSE-BSD.txt": "Russell L. Smith",
+    "licenses/zlib.txt": "Jean-loup Gailly and Mark Adler",
+}
+COPYRIGHT = "Copyright (c) 2026 the CorvaneEngine authors"
 MANIFEST_TEXTS = ["PerMonitorV2", "true/pm", "Microsoft.Windows.Common-Controls", 'version="6.0.0.0"',
                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"]
 
@@ -70,6 +81,23 @@ def main():
             faults.append(f"the entries carry {len(times)} different times")
         archive.extractall(work)
         tree = os.path.join(work, name)
+        if "README.md" in files:
+            faults.append("README.md (the Linux README) is in the zip: the Windows readme is README.txt")
+        readme = os.path.join(tree, "README.txt")
+        if os.path.exists(readme):
+            with open(readme, "rb") as f:
+                text = f.read()
+            if text.count(b"\n") == 0 or text.count(b"\r\n") != text.count(b"\n"):
+                faults.append("README.txt's lines do not all end in CRLF")
+            for word in (b"MSVC", b"MinGW", b"CorvaneEngine_DIR", b"C#", b"VB6", b"vbNullChar", b"Python"):
+                if word not in text:
+                    faults.append(f"README.txt says nothing of {word.decode()}")
+        for licence, words in LICENCE_TEXTS.items():
+            full = os.path.join(tree, licence)
+            if os.path.exists(full):
+                with open(full, encoding="utf-8", errors="replace") as f:
+                    if words not in f.read():
+                        faults.append(f"{licence} does not say {words!r}")
 
         for binary in ("bin/CorvaneEngine.dll", "bin/CV01.exe"):
             full = os.path.join(tree, binary)
@@ -109,6 +137,8 @@ def main():
             for text in ("FileVersion", "ProductVersion"):
                 if utf16(text) + b"\0\0" not in data or utf16(version) not in data:
                     faults.append(f"{binary}: no version resource with {text} {version}")
+            if utf16("LegalCopyright") + b"\0\0" not in data or utf16(COPYRIGHT) not in data:
+                faults.append(f"{binary}: no LegalCopyright {COPYRIGHT!r} in its version resource")
             if binary.endswith(".exe"):
                 for text in MANIFEST_TEXTS:
                     if text.encode() not in data:

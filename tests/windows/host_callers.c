@@ -11,7 +11,9 @@
  *          53-bit precision, all exceptions masked) and of a Delphi host
  *          (0x1332: invalid operation, zero divide and overflow unmasked);
  *          no call may trap, and each must hand the control word back as
- *          it was
+ *          it was (where the processor raises no unmasked floating-point
+ *          exception, as under qemu's i386 emulation, the run says that it
+ *          proves the hand-back only)
  *
  * Usage: host_callers [stack|x87]... (both when none given). Exit 0 when
  * every call held; one line per fault otherwise. Message boxes are answered
@@ -21,6 +23,8 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "FpTraps.h"
 
 enum { kFrames = 40, kStepsPerFrame = 2 };
 
@@ -246,6 +250,7 @@ static void WholeRun(void) {
 }
 
 int main(int argc, char** argv) {
+  if (CorvaneFpTrapProbe(argc, argv)) return 0;
   SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", "no");
   engine = LoadLibraryA("CorvaneEngine.dll");
   if (engine == NULL) {
@@ -279,6 +284,13 @@ int main(int argc, char** argv) {
     }
     hostControlWord = -1;
     SetControlWord(own);
+    const int traps = CorvaneFpTrapsRaised("x87");
+    if (traps != 1) {
+      printf("host_callers: %s: the x87 runs show the control word handed back after every call, not that no call "
+             "traps\n",
+             traps == 0 ? "this processor raises no unmasked x87 exception (an emulator)"
+                        : "whether this processor raises unmasked x87 exceptions is unknown");
+    }
   }
   printf("host_callers: %d runs, %d calls: %s\n", runs, calls, faults == 0 ? "passed" : "FAILED");
   return faults == 0 && runs > 0 ? 0 : 1;

@@ -5,12 +5,15 @@
 // stopped at frame 1411 with STATUS_FLOAT_INVALID_OPERATION), with the
 // host's state checked after every call. 3000 frames, 55 boxes: the whole
 // schedule takes hours.
-// Exit 0 when it holds; one line per fault otherwise.
+// Exit 0 when it holds; one line per fault otherwise. Where the processor
+// raises no unmasked floating-point exception (qemu's i386 emulation), the
+// run proves the hand-back of the host's state only, and says so.
 #include <cstdint>
 #include <cstdio>
 
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
+#include "FpTraps.h"
 #include "HostMxcsr.h"
 
 namespace {
@@ -37,7 +40,8 @@ void Checked(const char* name, Call call) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (CorvaneFpTrapProbe(argc, argv)) return 0;
   cv01::UniformRandom random;
   bench::FrameCounter counter;
   int boxes = 0;
@@ -59,6 +63,14 @@ int main() {
   if (boxes != 55) {
     std::printf("FAIL: %d boxes spawned, 55 expected\n", boxes);
     ++faults;
+  }
+  const int traps = CorvaneFpTrapsRaised("sse");
+  if (traps != 1) {
+    std::printf(
+        "host_fp_state: %s: this run shows that every call hands the host's MXCSR back, not that no call "
+        "traps\n",
+        traps == 0 ? "this processor raises no unmasked floating-point exception (an emulator)"
+                   : "whether this processor raises unmasked floating-point exceptions is unknown");
   }
   std::printf("\nhost_fp_state: %d frames, %d boxes with MXCSR %#x: %s\n", kFrames, boxes, unsigned(kHost),
               faults == 0 ? "passed" : "FAILED");
