@@ -64,8 +64,12 @@ TEST_F(DisplayLoss, NothingIsDrawnAfterTheLossIsFound) {
     const std::vector<FedTriangle> start(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(drawn.size()));
     EXPECT_EQ(Passes(drawn), Passes(start)) << asked << " asks before the loss";
     EXPECT_GE(drawn.size(), previous) << asked << " asks before the loss";
-    if (asked == 0) EXPECT_TRUE(drawn.empty()) << "the loss known at the first ask: nothing drawn";
-    if (asked == asksOfAFrame) EXPECT_EQ(drawn.size(), whole.size());
+    if (asked == 0) {
+      EXPECT_TRUE(drawn.empty()) << "the loss known at the first ask: nothing drawn";
+    }
+    if (asked == asksOfAFrame) {
+      EXPECT_EQ(drawn.size(), whole.size());
+    }
     partial = partial || (!drawn.empty() && drawn.size() < whole.size());
     previous = drawn.size();
   }

@@ -117,7 +117,8 @@ COMMANDS = {
     "sudo apt-get install --no-install-recommends wine64": MACHINE,
     "cd build-windows/x86_64/bin && /usr/lib/wine/wine64 CV01.exe": WINDOWS,
     "sudo dpkg --add-architecture i386 && sudo apt-get update": MACHINE,
-    "sudo apt-get install wine32:i386 libgl1:i386 libgl1-mesa-dri:i386": MACHINE,
+    "sudo apt-get install wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386": MACHINE,
+    "scripts/i386-emulated.sh /usr/lib/wine/wine CV01.exe": WINDOWS,
     'export WINEPREFIX="$HOME/.wine-corvane"': WINDOWS,
     "cd build-windows/i686/bin && /usr/lib/wine/wine CV01.exe": WINDOWS,
     # docs/engine.md
