@@ -158,12 +158,12 @@ extern "C" {
 /* One object as cvGetAllPoses writes it: 64 bytes, sixteen 4-byte fields, no padding. Byte offsets: 0 slot, 4 shape,
  * 8 asleep, 12 position, 24 orientation, 40 linearVelocity, 52 angularVelocity. */
 typedef struct CvObjRecord {
-  int32_t slot; /* the object's slot, 0..9999 */
-  int32_t shape; /* its shape code (CV_SHAPE_*) */
-  int32_t asleep; /* 1 asleep, 0 awake */
-  float position[3]; /* position x, y, z */
-  float orientation[4]; /* orientation, a unit quaternion w, x, y, z */
-  float linearVelocity[3]; /* linear velocity x, y, z */
+  int32_t slot;             /* the object's slot, 0..9999 */
+  int32_t shape;            /* its shape code (CV_SHAPE_*) */
+  int32_t asleep;           /* 1 asleep, 0 awake */
+  float position[3];        /* position x, y, z */
+  float orientation[4];     /* orientation, a unit quaternion w, x, y, z */
+  float linearVelocity[3];  /* linear velocity x, y, z */
   float angularVelocity[3]; /* angular velocity x, y, z (radians per unit of time, world axes) */
 } CvObjRecord;
 

@@ -258,9 +258,12 @@ def header_block(interface):
     lines += c_comment(record.doc + " Byte offsets: " + ", ".join(
         f"{offset} {field.name}" for offset, field in record_offsets(record)) + ".")
     lines.append(f"typedef struct {record.name} {{")
-    for field in record.fields:
-        size = f"[{field.count}]" if field.count > 1 else ""
-        lines.append(f"  {C_TYPES[field.element]} {field.name}{size}; /* {field.doc} */")
+    # The fields' comments in one column, as clang-format aligns them.
+    members = [f"{C_TYPES[field.element]} {field.name}{f'[{field.count}]' if field.count > 1 else ''};"
+               for field in record.fields]
+    width = max(len(member) for member in members)
+    for member, field in zip(members, record.fields):
+        lines.append(f"  {member.ljust(width)} /* {field.doc} */")
     lines += [f"}} {record.name};", ""]
     for section in interface.sections:
         members = [f for f in interface.functions if f.section == section.id]
