@@ -22,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "core/EngineState.h"
+#include "physics/CrowdPolicy.h"
 
 // Under AddressSanitizer the runtime reserves terabytes of address space
 // for its shadow memory and inflates the resident size, and its allocator
@@ -66,6 +67,8 @@ struct Report {
   double across = -1;
   double lowest = -1e30;
   double deepest = -1e30;
+  double highest = 1e30;
+  long peakEndKb = -1;
   bool finite = false;
   bool done = false;
 };
@@ -88,6 +91,8 @@ Report Parse(const std::string& out) {
     std::sscanf(line.c_str(), "across %lf", &r.across);
     std::sscanf(line.c_str(), "lowest %lf", &r.lowest);
     std::sscanf(line.c_str(), "deepest %lf", &r.deepest);
+    std::sscanf(line.c_str(), "highest %lf", &r.highest);
+    std::sscanf(line.c_str(), "peak-end-kb %ld", &r.peakEndKb);
     int finite = 0;
     if (std::sscanf(line.c_str(), "finite %d", &finite) == 1) r.finite = finite == 1;
     if (line == "done") r.done = true;
@@ -118,9 +123,18 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
   const Report r = Parse(run.output);
   ASSERT_TRUE(r.done) << run.output;
   ASSERT_EQ(r.steps.size(), 3u) << run.output;
-  for (const StepLine& s : r.steps) {
+  for (std::size_t i = 0; i < r.steps.size(); ++i) {
+    const StepLine& s = r.steps[i];
     EXPECT_EQ(s.result, 1);
-    EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
+    if (i == 0) {
+      EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
+    } else {
+      // The first step has seen the crowd: each object gets a share of its pairs, at most
+      // kCrowdJointsPerObject joints and the points of one pair more.
+      EXPECT_GT(s.contacts, 0);
+      EXPECT_LE(s.contacts,
+                (corvane::physics::kCrowdJointsPerObject + corvane::physics::kCrowdPointsPerPair) * c.count / 2);
+    }
     // n objects at one point make n (n - 1) / 2 overlapping pairs, plus those with the ground; at most
     // kContactBudget of them were tested.
     EXPECT_GE(s.clipped, static_cast<long long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
@@ -195,7 +209,7 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
 // holding them while they begin to push apart; CrowdSettling follows them
 // until they rest.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
-                         ::testing::Values(LandingCase{300, 40, 1.0}, LandingCase{2000, 8, 0.05}),
+                         ::testing::Values(LandingCase{300, 60, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
@@ -213,16 +227,26 @@ struct SettlingCase {
 
 class CrowdSettling : public ::testing::TestWithParam<SettlingCase> {};
 
+// No box is thrown or stacked higher than this above the ground, at any step.
+constexpr double kHighestTop = 2.0;
+// The whole run's peak resident size, in KiB: below 100 MB.
+constexpr long kSettlingPeakBoundKb = 100L * 1000 * 1000 / 1024;
+
 TEST_P(CrowdSettling, TheCrowdComesToRestOnTheGround) {
   const SettlingCase c = GetParam();
-  const ChildResult run = RunLanding(c.count, c.maxSteps, std::chrono::seconds(3590));
+  const ChildResult run = RunLanding(c.count, c.maxSteps, std::chrono::seconds(590));
   ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
   const Report r = Parse(run.output);
   ExpectTheGroundHeld(run, r);
   EXPECT_GT(r.across, 2.0) << "spread out over the ground";
   EXPECT_GT(r.settledAfter, 0) << "at rest within " << c.maxSteps << " steps\n" << run.output;
-  std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f\n", c.count, r.settledAfter,
-              r.across, r.lowest, r.deepest);
+  EXPECT_LT(r.highest, kHighestTop) << "no box higher above the ground after any step";
+  EXPECT_GT(r.peakEndKb, 0);
+  if (!kSanitized) {
+    EXPECT_LT(r.peakEndKb, kSettlingPeakBoundKb);
+  }
+  std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f, highest %.4f, peak %ld KiB\n",
+              c.count, r.settledAfter, r.across, r.lowest, r.deepest, r.highest, r.peakEndKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}, SettlingCase{2000, 3000}),
