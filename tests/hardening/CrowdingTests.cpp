@@ -204,10 +204,10 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
               r.lowest, r.deepest);
 }
 
-// 2000 boxes at one point spend the whole budget on themselves for hundreds
-// of steps (about 2 s of processor time each): a few steps show the ground
-// holding them while they begin to push apart; CrowdSettling follows them
-// until they rest.
+// 2000 boxes at one point spend the whole budget on themselves in their
+// first step; from the second on each gets a share of its pairs
+// (physics/CrowdPolicy.h): a few steps show the ground holding them while
+// they begin to push apart; CrowdSettling follows them until they rest.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
                          ::testing::Values(LandingCase{300, 60, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
@@ -216,10 +216,14 @@ INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
 
 // The whole landing, followed until the crowd is at rest (no more than one
 // object in a hundred still in the step and faster than 0.05): the crowd
-// rests on the ground, spread out, and the number of steps it took is
-// printed. Measured: 300 boxes settle in 876 steps (a minute); 2000 spend
-// the whole contact budget on their own pairs for their first 373 steps
-// (about 2 s of processor time each) and settle in 1198 (14 minutes).
+// rests on the ground, spread out, no box ever got higher than kHighestTop
+// above it, the process's memory stayed below 100 MB, and the number of
+// steps it took is printed (how long it takes is the benchmark's to say).
+// Measured 4 January 2027 on the project's machine at load 10 to 13: 300
+// boxes settle in 859 steps, no box above 1.21, 77 MB, the run 5 s; 2000 in
+// 2034 steps, no box above 1.83, 79 MB, the run 87 s. Before the crowd was
+// handled apart, 300 settled in 876 steps with a box thrown up to 8.5, and
+// 2000 took 1198 steps and 14 minutes.
 struct SettlingCase {
   int count;
   int maxSteps;
