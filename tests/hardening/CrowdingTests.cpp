@@ -221,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
 // steps it took is printed (how long it takes is the benchmark's to say).
 // Measured 4 January 2027 on the project's machine at load 10 to 13: 300
 // boxes settle in 859 steps, no box above 1.21, 77 MB, the run 5 s; 2000 in
-// 2034 steps, no box above 1.83, 79 MB, the run 87 s. Before the crowd was
-// handled apart, 300 settled in 876 steps with a box thrown up to 8.5, and
-// 2000 took 1198 steps and 14 minutes.
+// 2034 steps (48 s of processor time), no box above 1.83, 79 MB, the run
+// 87 s. Before the crowd was handled apart, 300 settled in 876 steps with a
+// box thrown up to 8.5, and 2000 took 1198 steps and 14 minutes, a box
+// 3.07 high by step 160.
 struct SettlingCase {
   int count;
   int maxSteps;
