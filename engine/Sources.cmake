@@ -6,6 +6,7 @@
 set(CORVANE_ENGINE_SOURCES
   interface/Exports.cpp
   physics/PhysicsScene.cpp
+  physics/CrowdPolicy.cpp
   physics/ObjectTable.cpp
   physics/AxisAngleRotation.cpp
   physics/ObjectQueries.cpp

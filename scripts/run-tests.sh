@@ -16,9 +16,8 @@ scripts/install-deps.sh
 scripts/prepare-ode.sh linux >/dev/null
 cmake --preset default
 cmake --build --preset default -j"$jobs"
-# Everything but the slow measurements (label slow: a 2000-box crowd followed
-# until it rests, the hour-long fuzz run; `ctest --test-dir build -L slow`
-# runs them).
+# Everything but the slow measurements (label slow: the hour-long fuzz run;
+# `ctest --test-dir build -L slow` runs them).
 ctest --preset default -j"$jobs"
 
 windows_pass() {

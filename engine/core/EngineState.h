@@ -29,8 +29,16 @@ constexpr int kKeyCount = 256;
 // them asked for 16 million joints and gigabytes in one step; with it a
 // step of them peaks near 130 MB and the objects are pushed apart over the
 // following steps. The solver's time grows with the joints, so the budget
-// is not much larger than the densest ordinary scene needs.
+// is not much larger than the densest ordinary scene needs. Such a crowd
+// is handled apart once it is seen (physics/CrowdPolicy.h): its pairs are
+// shared out far below the budget until the objects are pushed apart.
 constexpr std::int32_t kContactBudget = 100000;
+
+// Where a world stands with objects crowded on top of each other
+// (physics/CrowdPolicy.h): not crowded (every ordinary scene), crowded
+// (each object gets a share of its pairs) or thinning out (every pair
+// tested again, the last overlaps pushed apart gently).
+enum class CrowdPhase : std::int32_t { kNone, kCrowded, kThinning };
 
 // The 32-bit shape code of a spawn.
 enum ShapeType : std::int32_t { kShapeBox = 0, kShapeSphere = 1, kShapeCapsule = 2 };
@@ -110,6 +118,24 @@ struct EngineState {
     // Every slot's position and quaternion (w, x, y, z) as the current step
     // found them: where a body that the step could not carry is put back.
     dReal poseBeforeStep[kObjectCapacity][7] = {};
+
+    // The crowd policy's counts (physics/CrowdPolicy.h): the collision
+    // passes made in this world, pairs of objects met (in all and by each
+    // object's slot) and contacts between objects deeper than an overlap
+    // the policy lets pass, in the current pass and the one before, and
+    // the joints each object got in the current pass while crowded.
+    struct Crowd {
+      CrowdPhase phase = CrowdPhase::kNone;
+      std::uint32_t passes = 0;
+      std::uint32_t thinningSince = 0;  // the pass that began thinning out
+      std::int64_t pairsThisStep = 0;
+      std::int64_t pairsLastStep = 0;
+      std::int64_t deepThisStep = 0;
+      std::int64_t deepLastStep = 0;
+      std::int64_t clippedLastStep = 0;
+      std::int32_t pairsOfObject[2][kObjectCapacity] = {};  // [passes % 2]: this pass's; the other: the last
+      std::int32_t jointsOfObject[kObjectCapacity] = {};
+    } crowd;
   } physics;
 
   struct ObjectTable {

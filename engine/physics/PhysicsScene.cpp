@@ -7,6 +7,7 @@
 
 #include "core/Diagnostics.h"
 #include "core/EngineState.h"
+#include "physics/CrowdPolicy.h"
 #include "physics/ObjectTable.h"
 
 namespace corvane::physics {
@@ -62,15 +63,23 @@ std::int64_t MonotonicNs() {
 
 bool IsGroundPair(dGeomID a, dGeomID b) { return dGeomGetClass(a) == dPlaneClass || dGeomGetClass(b) == dPlaneClass; }
 
-// One line, at most once a second, for a step that reached the budget.
+// One line, at most once a second, for a step that reached the budget or
+// shared out a crowd's pairs.
 void NoteClippedStep(EngineState::PhysicsScene& scene) {
   const std::int64_t now = MonotonicNs();
   if (scene.lastClipNoteNs >= 0 && now - scene.lastClipNoteNs < 1000000000) return;
   scene.lastClipNoteNs = now;
-  Misuse("cvSimulationStep",
-         "contact budget of %d joints reached: %lld overlapping pairs were not tested in this step (objects spawned "
-         "on top of each other?)",
-         scene.contactBudget, static_cast<long long>(scene.clippedPairsThisStep));
+  if (scene.contactsThisStep >= scene.contactBudget) {
+    Misuse("cvSimulationStep",
+           "contact budget of %d joints reached: %lld overlapping pairs were not tested in this step (objects "
+           "spawned on top of each other?)",
+           scene.contactBudget, static_cast<long long>(scene.clippedPairsThisStep));
+  } else {
+    Misuse("cvSimulationStep",
+           "objects crowded on top of each other: %lld of their %lld overlapping pairs were not tested in this step; "
+           "each object gets a share of its pairs until they are pushed apart",
+           static_cast<long long>(scene.clippedPairsThisStep), static_cast<long long>(scene.crowd.pairsThisStep));
+  }
 }
 
 }  // namespace
@@ -89,6 +98,7 @@ void ReleaseScene() {
   scene.groundPlanes = 0;
   scene.runawayNoted = false;
   scene.forcesPending = false;
+  ResetCrowd(scene);
   EmptyTable();
 }
 
@@ -167,7 +177,7 @@ std::int32_t InitPhysics() {
   dWorldSetAutoDisableFlag(scene.world, 1);
   dWorldSetQuickStepNumIterations(scene.world, 64);
   dWorldSetAutoDisableAverageSamplesCount(scene.world, 10);
-  dWorldSetContactMaxCorrectingVel(scene.world, dReal(0.1f));
+  dWorldSetContactMaxCorrectingVel(scene.world, dReal(kContactMaxCorrectingVel));
   dWorldSetContactSurfaceLayer(scene.world, dReal(0.001f));
   // Every body the world makes is turned in a step at no more than this
   // spin. A spin past about 2e21 turns a unit quaternion in one step into
@@ -206,24 +216,36 @@ std::int32_t CreateGround() {
 
 void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
   EngineState::PhysicsScene& scene = Engine().physics;
+  dBodyID bodyA = dGeomGetBody(a);
+  dBodyID bodyB = dGeomGetBody(b);
+  const bool ground = IsGroundPair(a, b);
+  const bool objects = !ground && bodyA != nullptr && bodyB != nullptr;
+  // Pairs of objects are counted, and shared out while crowded.
+  const int points = objects ? AdmitObjectPair(scene, bodyA, bodyB) : kMaxContactsPerPair;
   int room = scene.contactBudget - scene.contactsThisStep;
   // The ground holds whatever the budget: the space hands over the pairs
   // with a plane last, after every pair of objects, so a crowd that spends
   // the budget would otherwise fall through it. They are few (at most the
   // pair's points for each object and plane).
-  if (room < kMaxContactsPerPair && IsGroundPair(a, b)) room = kMaxContactsPerPair;
-  if (room <= 0) {
+  if (room < kMaxContactsPerPair && ground) room = kMaxContactsPerPair;
+  if (room <= 0 || points == 0) {
     scene.clippedPairsThisStep += 1;
     return;
   }
-  dBodyID bodyA = dGeomGetBody(a);
-  dBodyID bodyB = dGeomGetBody(b);
 
   dContact contacts[kMaxContactsPerPair];
   for (dContact& contact : contacts) contact.surface = kContactSurface;
 
-  const int wanted = room < kMaxContactsPerPair ? room : kMaxContactsPerPair;
-  const int count = dCollide(a, b, wanted, &contacts[0].geom, sizeof(dContact));
+  // Every point of the pair is asked for and the ones kept are chosen
+  // here: asked for fewer, the library chooses them itself, and for some
+  // overlaps of boxes its choice ends the process.
+  const int wanted = room < points ? room : points;
+  int count = dCollide(a, b, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
+  if (objects) {
+    count = KeepObjectContacts(scene, bodyA, bodyB, contacts, count, wanted);
+  } else if (count > wanted) {
+    count = wanted;
+  }
   for (int i = 0; i < count; ++i) {
     dJointID joint = dJointCreateContact(scene.world, scene.contactGroup, &contacts[i]);
     dJointAttach(joint, bodyA, bodyB);
@@ -240,7 +262,9 @@ std::int32_t SimulationStep(std::int32_t pause) {
   EngineState::PhysicsScene& scene = Engine().physics;
   scene.contactsThisStep = 0;
   scene.clippedPairsThisStep = 0;
+  BeginCrowdPass(scene, Engine().objects.fillCount);
   dSpaceCollide(scene.space, nullptr, &NearPairCallback);
+  EndCrowdPass(scene);
   if (scene.clippedPairsThisStep > 0) NoteClippedStep(scene);
   std::int32_t result = 1;
   if (pause == 0) {
@@ -254,6 +278,7 @@ std::int32_t SimulationStep(std::int32_t pause) {
       result = 0;
     }
     StopRunawayBodies();
+    BoundCrowdSpeeds(scene);
   }
   dJointGroupEmpty(scene.contactGroup);
   return result;

@@ -13,6 +13,9 @@ namespace corvane::physics {
 // Every physics value of the engine is a 32-bit float widened for the library.
 constexpr dReal kStepSize = dReal(0.02f);
 constexpr int kMaxContactsPerPair = 8;
+// The fastest the solver pushes overlapping objects apart (outside a crowd:
+// physics/CrowdPolicy.h).
+constexpr float kContactMaxCorrectingVel = 0.1f;
 
 // The world step's working memory (the solver's rows, by far the largest
 // block the physics library asks for): the C library's, and a block that

@@ -8,10 +8,11 @@
 // then plus that many megabytes.
 //
 //   step N contacts C clipped P
-//   later N clipped P moving M lowest Z
+//   later N clipped P moving M lowest Z crowd C
 //                      (every 100th later step: the pairs it left untested,
 //                       the objects still in the step and faster than 0.05,
-//                       and the lowest point of any object)
+//                       the lowest point of any object, and whether the
+//                       world is crowded: 0 no, 1 crowded, 2 thinning out)
 //   peak-kb K          (the process's peak resident size after STEPS steps)
 //   clear-after S      (the first later step that left no pair untested, or -1)
 //   settled-after S    (the first later step from which on no more than one
@@ -23,6 +24,9 @@
 //   across W           (the largest horizontal distance of an object from it)
 //   lowest Z           (the lowest point of any object's bounding box)
 //   deepest Z          (the lowest such point after any of the later steps)
+//   highest Z          (the highest point of any object's bounding box after
+//                       any of the later steps)
+//   peak-end-kb K      (the process's peak resident size after all steps)
 //   finite F           (1 when every position, orientation and velocity is finite)
 //   done
 //
@@ -63,6 +67,16 @@ double LowestPoint(const corvane::EngineState::ObjectTable& table) {
     lowest = std::min(lowest, double(box[4]));
   }
   return lowest;
+}
+
+double HighestPoint(const corvane::EngineState::ObjectTable& table) {
+  double highest = -1e30;
+  for (int i = 0; i < table.fillCount; ++i) {
+    dReal box[6];
+    dGeomGetAABB(table.slots[i].geometry[0], box);
+    highest = std::max(highest, double(box[5]));
+  }
+  return highest;
 }
 
 bool AllFinite(const dReal* values, int count) {
@@ -128,6 +142,7 @@ int main(int argc, char** argv) {
   int clearAfter = -1;
   int settledAfter = -1;
   double deepest = LowestPoint(table);
+  double highest = HighestPoint(table);
   for (int i = 1; i <= later; ++i) {
     cvSimulationStep(0);
     if (clearAfter < 0 && scene.clippedPairsThisStep == 0) clearAfter = i;
@@ -144,9 +159,11 @@ int main(int argc, char** argv) {
     if (!settled) settledAfter = -1;
     const double lowest = LowestPoint(table);
     deepest = std::min(deepest, lowest);
+    highest = std::max(highest, HighestPoint(table));
     if (i % 100 == 0) {
-      std::fprintf(report, "later %d clipped %lld moving %d lowest %g\n", i,
-                   static_cast<long long>(scene.clippedPairsThisStep), moving, lowest);
+      std::fprintf(report, "later %d clipped %lld moving %d lowest %g crowd %d\n", i,
+                   static_cast<long long>(scene.clippedPairsThisStep), moving, lowest,
+                   static_cast<int>(scene.crowd.phase));
       std::fflush(report);
     }
   }
@@ -166,9 +183,9 @@ int main(int argc, char** argv) {
   }
   std::fprintf(report,
                "clear-after %d\nsettled-after %d\nlast-clipped %lld\nspread %g\nacross %g\nlowest %g\ndeepest %g\n"
-               "finite %d\ndone\n",
+               "highest %g\npeak-end-kb %ld\nfinite %d\ndone\n",
                clearAfter, settledAfter, static_cast<long long>(scene.clippedPairsThisStep), spread, across,
-               LowestPoint(table), deepest, finite ? 1 : 0);
+               LowestPoint(table), deepest, highest, PeakKb(), finite ? 1 : 0);
   std::fclose(report);
   return 0;
 }

@@ -22,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "core/EngineState.h"
+#include "physics/CrowdPolicy.h"
 
 // Under AddressSanitizer the runtime reserves terabytes of address space
 // for its shadow memory and inflates the resident size, and its allocator
@@ -66,6 +67,8 @@ struct Report {
   double across = -1;
   double lowest = -1e30;
   double deepest = -1e30;
+  double highest = 1e30;
+  long peakEndKb = -1;
   bool finite = false;
   bool done = false;
 };
@@ -88,6 +91,8 @@ Report Parse(const std::string& out) {
     std::sscanf(line.c_str(), "across %lf", &r.across);
     std::sscanf(line.c_str(), "lowest %lf", &r.lowest);
     std::sscanf(line.c_str(), "deepest %lf", &r.deepest);
+    std::sscanf(line.c_str(), "highest %lf", &r.highest);
+    std::sscanf(line.c_str(), "peak-end-kb %ld", &r.peakEndKb);
     int finite = 0;
     if (std::sscanf(line.c_str(), "finite %d", &finite) == 1) r.finite = finite == 1;
     if (line == "done") r.done = true;
@@ -118,9 +123,18 @@ TEST_P(Crowding, ThreeStepsStayWithinTheBudgetAndFarBelowAGibibyte) {
   const Report r = Parse(run.output);
   ASSERT_TRUE(r.done) << run.output;
   ASSERT_EQ(r.steps.size(), 3u) << run.output;
-  for (const StepLine& s : r.steps) {
+  for (std::size_t i = 0; i < r.steps.size(); ++i) {
+    const StepLine& s = r.steps[i];
     EXPECT_EQ(s.result, 1);
-    EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
+    if (i == 0) {
+      EXPECT_EQ(s.contacts, corvane::kContactBudget) << "every pair overlaps: the budget is reached";
+    } else {
+      // The first step has seen the crowd: each object gets a share of its pairs, at most
+      // kCrowdJointsPerObject joints and the points of one pair more.
+      EXPECT_GT(s.contacts, 0);
+      EXPECT_LE(s.contacts,
+                (corvane::physics::kCrowdJointsPerObject + corvane::physics::kCrowdPointsPerPair) * c.count / 2);
+    }
     // n objects at one point make n (n - 1) / 2 overlapping pairs, plus those with the ground; at most
     // kContactBudget of them were tested.
     EXPECT_GE(s.clipped, static_cast<long long>(c.count) * (c.count - 1) / 2 - corvane::kContactBudget);
@@ -190,22 +204,27 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
               r.lowest, r.deepest);
 }
 
-// 2000 boxes at one point spend the whole budget on themselves for hundreds
-// of steps (about 2 s of processor time each): a few steps show the ground
-// holding them while they begin to push apart; CrowdSettling follows them
-// until they rest.
+// 2000 boxes at one point spend the whole budget on themselves in their
+// first step; from the second on each gets a share of its pairs
+// (physics/CrowdPolicy.h): a few steps show the ground holding them while
+// they begin to push apart; CrowdSettling follows them until they rest.
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdLanding,
-                         ::testing::Values(LandingCase{300, 40, 1.0}, LandingCase{2000, 8, 0.05}),
+                         ::testing::Values(LandingCase{300, 60, 1.0}, LandingCase{2000, 8, 0.05}),
                          [](const ::testing::TestParamInfo<LandingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });
 
 // The whole landing, followed until the crowd is at rest (no more than one
 // object in a hundred still in the step and faster than 0.05): the crowd
-// rests on the ground, spread out, and the number of steps it took is
-// printed. Measured: 300 boxes settle in 876 steps (a minute); 2000 spend
-// the whole contact budget on their own pairs for their first 373 steps
-// (about 2 s of processor time each) and settle in 1198 (14 minutes).
+// rests on the ground, spread out, no box ever got higher than kHighestTop
+// above it, the process's memory stayed below 100 MB, and the number of
+// steps it took is printed (how long it takes is the benchmark's to say).
+// Measured 4 January 2027 on the project's machine at load 10 to 13: 300
+// boxes settle in 859 steps, no box above 1.21, 77 MB, the run 5 s; 2000 in
+// 2034 steps (48 s of processor time), no box above 1.83, 79 MB, the run
+// 87 s. Before the crowd was handled apart, 300 settled in 876 steps with a
+// box thrown up to 8.5, and 2000 took 1198 steps and 14 minutes, a box
+// 3.07 high by step 160.
 struct SettlingCase {
   int count;
   int maxSteps;
@@ -213,16 +232,26 @@ struct SettlingCase {
 
 class CrowdSettling : public ::testing::TestWithParam<SettlingCase> {};
 
+// No box is thrown or stacked higher than this above the ground, at any step.
+constexpr double kHighestTop = 2.0;
+// The whole run's peak resident size, in KiB: below 100 MB.
+constexpr long kSettlingPeakBoundKb = 100L * 1000 * 1000 / 1024;
+
 TEST_P(CrowdSettling, TheCrowdComesToRestOnTheGround) {
   const SettlingCase c = GetParam();
-  const ChildResult run = RunLanding(c.count, c.maxSteps, std::chrono::seconds(3590));
+  const ChildResult run = RunLanding(c.count, c.maxSteps, std::chrono::seconds(590));
   ASSERT_EQ(run.exitCode, 0) << "signal " << run.signal << "\n" << run.errors;
   const Report r = Parse(run.output);
   ExpectTheGroundHeld(run, r);
   EXPECT_GT(r.across, 2.0) << "spread out over the ground";
   EXPECT_GT(r.settledAfter, 0) << "at rest within " << c.maxSteps << " steps\n" << run.output;
-  std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f\n", c.count, r.settledAfter,
-              r.across, r.lowest, r.deepest);
+  EXPECT_LT(r.highest, kHighestTop) << "no box higher above the ground after any step";
+  EXPECT_GT(r.peakEndKb, 0);
+  if (!kSanitized) {
+    EXPECT_LT(r.peakEndKb, kSettlingPeakBoundKb);
+  }
+  std::printf("%d boxes: settled after %d steps, %.2f across, lowest %.4f, deepest %.4f, highest %.4f, peak %ld KiB\n",
+              c.count, r.settledAfter, r.across, r.lowest, r.deepest, r.highest, r.peakEndKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}, SettlingCase{2000, 3000}),
