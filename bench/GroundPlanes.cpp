@@ -36,8 +36,8 @@ double PlaneStepUs(int boxes, int groundCalls, int steps, int repetitions, int& 
     close(kept);
     close(null);
     for (int i = 0; i < boxes; ++i) {
-      cvCreateObj(CV_SHAPE_BOX, static_cast<float>(i % 40) * 1.5f, static_cast<float>(i / 40) * 1.5f, 0.5f, 0, 0, 1,
-                  0, 1, 1, 1);
+      cvCreateObj(CV_SHAPE_BOX, static_cast<float>(i % 40) * 1.5f, static_cast<float>(i / 40) * 1.5f, 0.5f, 0, 0, 1, 0,
+                  1, 1, 1);
     }
     planes = corvane::Engine().physics.groundPlanes;
     const auto start = Clock::now();
@@ -58,10 +58,10 @@ void GroundPlaneSection(const Options& options, std::vector<Row>& rows) {
   for (int calls : {4, 1000}) {
     const double many = PlaneStepUs(boxes, calls, steps, reps, planes);
     Progress("ground planes: %d calls, %d planes: %.1f us/step against %.1f with one", calls, planes, many, one);
-    rows.push_back({"physics", Format("%d boxes on the ground after %d cvCreateGround, us/step", boxes, calls),
-                    Format("%.1f", many), Format("%.1f", one), Format("%.3f", many / one),
-                    Format("%d planes made; baseline: one plane, same run; contacts found, the world not advanced",
-                           planes)});
+    rows.push_back(
+        {"physics", Format("%d boxes on the ground after %d cvCreateGround, us/step", boxes, calls),
+         Format("%.1f", many), Format("%.1f", one), Format("%.3f", many / one),
+         Format("%d planes made; baseline: one plane, same run; contacts found, the world not advanced", planes)});
   }
 }
 

@@ -43,7 +43,8 @@ void* EngineBinding::Resolve(const char* function) {
     if (library_ == nullptr) {
       const char* loaderReport = dlerror();
       const std::string reason = loaderReport != nullptr ? loaderReport : "the library cannot be loaded";
-      ThrowLoadError(function, reason, SearchedFolders(), "set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
+      ThrowLoadError(function, reason, SearchedFolders(),
+                     "set LD_LIBRARY_PATH to the folder that holds " + libraryFile_);
     }
   }
   dlerror();  // clear an earlier report so that the one below is this lookup's

@@ -74,9 +74,8 @@ bool Win32MainForm::Show(HINSTANCE instance, int showCommand) {
     return false;
   }
   button_ = CreateWindowExA(0, "BUTTON", kButtonCaption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                            Scaled(kButtonLeft), Scaled(kButtonTop), Scaled(kButtonWidth),
-                            Scaled(kButtonHeight), form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
-                            instance, nullptr);
+                            Scaled(kButtonLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), form_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), instance, nullptr);
   if (button_ == nullptr) {
     return false;
   }

@@ -71,7 +71,9 @@ double BallVolume(double radius) { return 4.0 / 3.0 * kPi * radius * radius * ra
 constexpr ShapeKind kShapeKinds[] = {
     // kShapeBox: side lengths
     {[](const Vec3& size) { return IsSide(size.x) && IsSide(size.y) && IsSide(size.z); },
-     [](const Vec3& size) { return std::max({size.x, size.y, size.z}); },
+     [](const Vec3& size) {
+       return std::max({size.x, size.y, size.z});
+     },
      [](const Vec3& size) { return double(size.x) * size.y * size.z; },
      [](dMass& mass, dReal density, const Vec3& size) { dMassSetBox(&mass, density, size.x, size.y, size.z); },
      [](dSpaceID space, const Vec3& size) { return dCreateBox(space, size.x, size.y, size.z); }},
@@ -307,8 +309,7 @@ std::int32_t SetObjSize(float sx, float sy, float sz) {
 
 std::int32_t SetDensity(float density) {
   if (!(density >= kMinDensity && density <= kMaxDensity)) {
-    Refuse("cvSetDensity", "density %g is outside %g..%g", double(density), double(kMinDensity),
-           double(kMaxDensity));
+    Refuse("cvSetDensity", "density %g is outside %g..%g", double(density), double(kMinDensity), double(kMaxDensity));
     return 0;
   }
   Engine().objects.density = density;

@@ -1,8 +1,8 @@
 #include "physics/PhysicsScene.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Diagnostics.h"

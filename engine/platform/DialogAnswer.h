@@ -15,8 +15,7 @@ constexpr const char* kDialogAnswerVariable = "CORVANE_DIALOG_ANSWER";
 // No), after the box's line is written; 0 when the value answers nothing.
 // Any other value that is not empty is named in one line on standard error,
 // once: `unknownSaid` (one flag per backend) remembers it.
-int AnswerFromVariable(const char* value, const char* caption, const char* text, std::uint32_t type,
-                       bool& unknownSaid);
+int AnswerFromVariable(const char* value, const char* caption, const char* text, std::uint32_t type, bool& unknownSaid);
 
 // A box that cannot be shown: its line is written, and it is answered No (or
 // OK for a box without Yes and No).

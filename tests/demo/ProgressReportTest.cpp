@@ -83,7 +83,8 @@ constexpr int64_t kWholeRunFrames = 109945;
 TEST_F(Progress, AtMostOneLineASecondWithBoxesFramesElapsedAndEstimate) {
   ProgressReport report(file_);
   // 8.5 s of frames of 10 ms, a box every 55 frames.
-  FeedRun(report, start_, [](int) { return 0.010; }, 850);
+  FeedRun(
+      report, start_, [](int) { return 0.010; }, 850);
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 8U) << "one line for each whole second";
   // Until frames at ten box counts have been measured there is nothing to
@@ -118,8 +119,8 @@ TEST_F(Progress, TheEstimateSumsTheGrowingCostOfEveryFrameLeft) {
   const std::vector<std::string> lines = Lines();
   ASSERT_FALSE(lines.empty());
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines.back(), m,
-                               std::regex(R"(CV01: box (\d+) of 2000, frame (\d+), ([\d:]+) elapsed, about ([\d:]+) left)")))
+  ASSERT_TRUE(std::regex_match(
+      lines.back(), m, std::regex(R"(CV01: box (\d+) of 2000, frame (\d+), ([\d:]+) elapsed, about ([\d:]+) left)")))
       << lines.back();
   const int boxes = std::stoi(m[1]);
   const int64_t frame = std::stoll(m[2]);

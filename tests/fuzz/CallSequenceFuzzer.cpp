@@ -152,7 +152,8 @@ constexpr int kFirstFormSpecials = kSpawnShapes;
 
 // The sizes kSpawnShapes picks from: every one within the limits, the
 // extremes among them as likely as the ordinary ones.
-const float kValidSizes[] = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f, 10.0f, 50.0f, 100.0f, 500.0f, 1000.0f};
+const float kValidSizes[] = {0.01f, 0.02f, 0.05f, 0.1f,  0.2f,   0.5f,   1.0f,
+                             2.0f,  5.0f,  10.0f, 50.0f, 100.0f, 500.0f, 1000.0f};
 constexpr std::uint8_t kSecondForm = 0xF7;
 constexpr int kFirstFormExports = 24;
 
@@ -310,7 +311,8 @@ constexpr double kUnbounded = std::numeric_limits<double>::max();
 // "" when a pose as the read-backs hand it out (position, then a quaternion
 // w, x, y, z) is finite, within the world, and a unit quaternion.
 std::string PoseFault(int slot, const float* position, const float* orientation) {
-  if (!FiniteWithin(position, 3, kWorld)) return "slot " + std::to_string(slot) + ": position read back outside the world";
+  if (!FiniteWithin(position, 3, kWorld))
+    return "slot " + std::to_string(slot) + ": position read back outside the world";
   if (!FiniteWithin(orientation, 4, kUnbounded) || !UnitQuaternion(orientation)) {
     return "slot " + std::to_string(slot) + ": orientation read back not a unit quaternion";
   }
@@ -465,7 +467,8 @@ struct Fuzzer {
       const float axis[3] = {static_cast<float>(static_cast<std::int8_t>(in.Byte())),
                              static_cast<float>(static_cast<std::int8_t>(in.Byte())), 1.0f};
       const float angle = static_cast<float>(in.Byte()) * (3.1415927f / 128.0f);
-      const std::int32_t slot = cvCreateObj(shape, x, y, z, axis[0], axis[1], axis[2], angle, size[0], size[1], size[2]);
+      const std::int32_t slot =
+          cvCreateObj(shape, x, y, z, axis[0], axis[1], axis[2], angle, size[0], size[1], size[2]);
       TheFigures().calls += 1;
       TheFigures().callsByOrdinal[kSpawnOrdinal] += 1;
       Spawned(kSpawnShapes, slot);
@@ -509,7 +512,9 @@ struct Fuzzer {
   // What an export's result must be, and what the call may change.
   template <auto Export, typename Values>
   std::optional<hardening::AllowedChange> After(int ordinal, std::int32_t result, const Values& values) {
-    const auto fail = [&](const std::string& what) { Broken(ordinal, what + " (result " + std::to_string(result) + ")"); };
+    const auto fail = [&](const std::string& what) {
+      Broken(ordinal, what + " (result " + std::to_string(result) + ")");
+    };
     if constexpr (Is<Export, &cvCreateObj>() || Is<Export, &cvCreateObjEx>()) {
       return Spawned(ordinal, result);
     } else if constexpr (Is<Export, &cvSimulationStep>() || Is<Export, &cvInitPhysics>()) {

@@ -200,8 +200,8 @@ TEST_P(CrowdLanding, TheGroundHoldsTheCrowd) {
   const Report r = Parse(run.output);
   ExpectTheGroundHeld(run, r);
   EXPECT_GT(r.across, c.across) << "spreading out, not stacked at the spawn point";
-  std::printf("%d boxes after %d steps: %.2f across, lowest %.4f, deepest %.4f\n", c.count, c.steps, r.across,
-              r.lowest, r.deepest);
+  std::printf("%d boxes after %d steps: %.2f across, lowest %.4f, deepest %.4f\n", c.count, c.steps, r.across, r.lowest,
+              r.deepest);
 }
 
 // 2000 boxes at one point spend the whole budget on themselves in their
@@ -254,7 +254,8 @@ TEST_P(CrowdSettling, TheCrowdComesToRestOnTheGround) {
               c.count, r.settledAfter, r.across, r.lowest, r.deepest, r.highest, r.peakEndKb);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling, ::testing::Values(SettlingCase{300, 3000}, SettlingCase{2000, 3000}),
+INSTANTIATE_TEST_SUITE_P(AtOnePoint, CrowdSettling,
+                         ::testing::Values(SettlingCase{300, 3000}, SettlingCase{2000, 3000}),
                          [](const ::testing::TestParamInfo<SettlingCase>& param) {
                            return "Boxes" + std::to_string(param.param.count);
                          });

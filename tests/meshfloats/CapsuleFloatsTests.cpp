@@ -56,9 +56,8 @@ TEST(CapsuleFloats, EveryNormalAndVertexIsBitForBitAsRecorded) {
     float radius;
     std::uint64_t digest;
   } cases[] = {
-      {1.0f, 0.5f, 0x46858edb6e516724ull},    {0.0f, 0.5f, 0xb3bed991baf4c020ull},
-      {3.7f, 0.013f, 0xb6a666a1608f0cb8ull},  {1e-6f, 1e3f, 0x57241b391ff279e0ull},
-      {0.2f, 1e-6f, 0x38de9880152f668cull},   {1e6f, 2.5f, 0x165644f541b30e6cull},
+      {1.0f, 0.5f, 0x46858edb6e516724ull},  {0.0f, 0.5f, 0xb3bed991baf4c020ull},  {3.7f, 0.013f, 0xb6a666a1608f0cb8ull},
+      {1e-6f, 1e3f, 0x57241b391ff279e0ull}, {0.2f, 1e-6f, 0x38de9880152f668cull}, {1e6f, 2.5f, 0x165644f541b30e6cull},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << ", radius " << c.radius);

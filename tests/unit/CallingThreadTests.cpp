@@ -280,7 +280,8 @@ TEST_F(CallingThreads, AnOwnerThatEndsWithItsWindowOpenLeavesTheEngineToTheNextC
       EXPECT_EQ(cvShutdown(), 0);
     });
   });
-  EXPECT_EQ(said.rfind("cvSetObjPos: thread " + Number(ended) + ", which owned the engine, has ended with its window open", 0),
+  EXPECT_EQ(said.rfind(
+                "cvSetObjPos: thread " + Number(ended) + ", which owned the engine, has ended with its window open", 0),
             0u)
       << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;

@@ -43,7 +43,8 @@ inline const char* Path() {
 // An argument that does work: slot 0 and the box shape, a step that advances
 // the world; 1 for every float (a unit box at (1, 1, 1) turned about (1, 1,
 // 1), a force of 1, a density of 1, white); buffers with room for all.
-#define CORVANE_ARG_INT32(name) std::int32_t { 0 }
+#define CORVANE_ARG_INT32(name) \
+  std::int32_t { 0 }
 #define CORVANE_ARG_FLOAT(name) 1.0f
 #define CORVANE_ARG_BUFFER(type, count, name) sample::Buffer<type>()
 #define CORVANE_ARG_CAPACITY(type, name) sample::kCount<type>

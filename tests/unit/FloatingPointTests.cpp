@@ -15,9 +15,9 @@
 
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
-#include "HostMxcsr.h"
 #include "EngineFixture.h"
 #include "EveryExport.h"
+#include "HostMxcsr.h"
 
 namespace corvane::testing {
 namespace {

@@ -189,9 +189,9 @@ TEST_F(WorldLimits, DensitiesFrom1eMinus6To1e6) {
 TEST_F(WorldLimits, ForcesUpToAHundredThousandTimesTheMass) {
   struct ForceCase {
     const char* name;
-    float size;       // of the cube pushed, density 0.5
-    float z;          // where it is: resting (half its size) or in the air
-    float perMass;    // the force over the mass, along x
+    float size;     // of the cube pushed, density 0.5
+    float z;        // where it is: resting (half its size) or in the air
+    float perMass;  // the force over the mass, along x
     bool taken;
   };
   const ForceCase cases[] = {
@@ -330,8 +330,8 @@ TEST_F(WorldLimits, RotationAxesOfAnyFiniteLengthTurnTheObject) {
   dQuaternion expected;
   std::copy_n(dBodyGetQuaternion(Engine().objects.slots[0].body), 4, expected);
   ASSERT_NE(expected[0], 1) << "(1, 0, 0) turns it";
-  for (const AxisCase c : {AxisCase{2e19f, 0, 0}, AxisCase{3e38f, 0, 0}, AxisCase{1e-20f, 0, 0},
-                           AxisCase{1e-45f, 0, 0}, AxisCase{0.5f, 0, 0}}) {
+  for (const AxisCase c : {AxisCase{2e19f, 0, 0}, AxisCase{3e38f, 0, 0}, AxisCase{1e-20f, 0, 0}, AxisCase{1e-45f, 0, 0},
+                           AxisCase{0.5f, 0, 0}}) {
     StdoutOf([&] { EXPECT_EQ(cvCreateObj(0, 0, 0, 5, c.ax, c.ay, c.az, 0.7f, 1, 1, 1), 1); });
     const dReal* q = dBodyGetQuaternion(Engine().objects.slots[1].body);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(q[k], expected[k], 1e-6) << "axis (" << c.ax << ", 0, 0)";

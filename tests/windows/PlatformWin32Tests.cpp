@@ -216,9 +216,7 @@ BOOL CALLBACK PressIfBox(HWND window, LPARAM) {
 }
 
 // A thread timer: the open box's own message loop runs it.
-void CALLBACK PressTheOpenBox(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), &PressIfBox, 0);
-}
+void CALLBACK PressTheOpenBox(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), &PressIfBox, 0); }
 
 TEST_F(Win32Backend, AnotherValueIsNamedOnceInFullAndTheBoxesAreShown) {
   // Longer than "yes" or "no" by far: read whole, not cut to a buffer.

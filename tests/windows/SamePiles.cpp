@@ -90,8 +90,7 @@ class RecordedPile {
       if (c == '\n') break;
     }
     if (expected == line) return true;
-    std::fprintf(stderr,
-                 "same_piles: line %d differs from the recorded pile %s:\n  this run: %s  recorded: %s\n",
+    std::fprintf(stderr, "same_piles: line %d differs from the recorded pile %s:\n  this run: %s  recorded: %s\n",
                  lineNumber_, path_, line.c_str(), expected.empty() ? "(its end)\n" : expected.c_str());
     return false;
   }

@@ -203,15 +203,17 @@ int main(int argc, char** argv) {
     Finish(process, 0);
     CloseHandle(file);
     CloseHandle(errfile);
-    Result("no_terminal",
-           quiet && ran && strstr(ReadFileText(err_path, text, sizeof text), "CV01: box ") != NULL,
-           !ran ? "the run did not start" : quiet ? "no progress with --progress" : "progress lines in a file");
+    Result("no_terminal", quiet && ran && strstr(ReadFileText(err_path, text, sizeof text), "CV01: box ") != NULL,
+           !ran    ? "the run did not start"
+           : quiet ? "no progress with --progress"
+                   : "progress lines in a file");
   }
 
   /* CV01.exe alone in a folder of its own. */
   {
     char expected[4 * MAX_PATH];
-    snprintf(alone + strlen(alone), sizeof alone - strlen(alone), "cv01_alone_%lu", (unsigned long)GetCurrentProcessId());
+    snprintf(alone + strlen(alone), sizeof alone - strlen(alone), "cv01_alone_%lu",
+             (unsigned long)GetCurrentProcessId());
     CreateDirectoryA(alone, NULL);
     snprintf(copy, sizeof copy, "%s\\CV01.exe", alone);
     CopyFileA("CV01.exe", copy, FALSE);
@@ -229,8 +231,10 @@ int main(int argc, char** argv) {
       char looked[4 * MAX_PATH], remedy[4 * MAX_PATH];
       snprintf(looked, sizeof looked, "; looked in %s (the program's folder), ", alone);
       snprintf(remedy, sizeof remedy, "; put CorvaneEngine.dll in %s, beside CV01.exe; the run ends", alone);
-      Result("missing_dll", strstr(text, looked) != NULL && strstr(text, remedy) != NULL &&
-                                strstr(text, " and the folders in PATH") != NULL, text);
+      Result("missing_dll",
+             strstr(text, looked) != NULL && strstr(text, remedy) != NULL &&
+                 strstr(text, " and the folders in PATH") != NULL,
+             text);
     }
     DeleteFileA(copy);
     RemoveDirectoryA(alone);

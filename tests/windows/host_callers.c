@@ -157,16 +157,18 @@ static int32_t Call(int ordinal, const char* name, const char* types, const Valu
   } else if (strcmp(types, "fff") == 0) {
     result = ((int32_t(*)(float, float, float))(void (*)(void))function)(v[0].real, v[1].real, v[2].real);
   } else if (strcmp(types, "ffff") == 0) {
-    result = ((int32_t(*)(float, float, float, float))(void (*)(void))function)(v[0].real, v[1].real, v[2].real, v[3].real);
+    result =
+        ((int32_t(*)(float, float, float, float))(void (*)(void))function)(v[0].real, v[1].real, v[2].real, v[3].real);
   } else if (strcmp(types, "ifff") == 0) {
-    result = ((int32_t(*)(int32_t, float, float, float))(void (*)(void))function)(v[0].integer, v[1].real, v[2].real, v[3].real);
+    result = ((int32_t(*)(int32_t, float, float, float))(void (*)(void))function)(v[0].integer, v[1].real, v[2].real,
+                                                                                  v[3].real);
   } else if (strcmp(types, "iiiiiii") == 0) {
     result = ((int32_t(*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))(void (*)(void))function)(
         v[0].integer, v[1].integer, v[2].integer, v[3].integer, v[4].integer, v[5].integer, v[6].integer);
   } else if (strcmp(types, "iffffffffff") == 0) {
-    result = ((int32_t(*)(int32_t, float, float, float, float, float, float, float, float, float, float))(void (*)(void))function)(
-        v[0].integer, v[1].real, v[2].real, v[3].real, v[4].real, v[5].real, v[6].real, v[7].real, v[8].real,
-        v[9].real, v[10].real);
+    result = ((int32_t(*)(int32_t, float, float, float, float, float, float, float, float, float, float))(
+        void (*)(void))function)(v[0].integer, v[1].real, v[2].real, v[3].real, v[4].real, v[5].real, v[6].real,
+                                 v[7].real, v[8].real, v[9].real, v[10].real);
   } else {
     printf("FAIL: no call of the argument types '%s' (%s)\n", types, name);
     ++faults;
@@ -177,8 +179,8 @@ static int32_t Call(int ordinal, const char* name, const char* types, const Valu
   if (hostControlWord >= 0) {
     const unsigned short after = ControlWord();
     if (after != hostWord) {
-      printf("FAIL: %s (ordinal %d) left the x87 control word at %#06x, the host's is %#06x\n", name, ordinal,
-             after, hostWord);
+      printf("FAIL: %s (ordinal %d) left the x87 control word at %#06x, the host's is %#06x\n", name, ordinal, after,
+             hostWord);
       ++faults;
     }
   }
@@ -225,8 +227,8 @@ static void WholeRun(void) {
     Expect(Call(21, "cvCreateObjEx", "i", shape), i, "cvCreateObjEx");
   }
   for (int i = 0; i < 30; ++i) {
-    const Value all[11] = {I(i % 3),  F(1.0f),  F(-0.5f), F(3.0f + 1.2f * (float)i), F(1.0f), F(0.0f),
-                           F(0.0f), F(0.7f), F(0.6f), F(0.9f), F(0.5f)};
+    const Value all[11] = {I(i % 3), F(1.0f), F(-0.5f), F(3.0f + 1.2f * (float)i), F(1.0f), F(0.0f), F(0.0f), F(0.7f),
+                           F(0.6f),  F(0.9f), F(0.5f)};
     Expect(Call(7, "cvCreateObj", "iffffffffff", all), 30 + i, "cvCreateObj");
   }
   const Value push[4] = {I(3), F(0.0f), F(2.0f), F(0.0f)};
@@ -243,7 +245,8 @@ static void WholeRun(void) {
     Expect(Call(10, "cvDrawObjs", "", none), 1, "cvDrawObjs");
     Call(4, "cvRender", "", none);
     Expect(Call(13, "cvIncCameraPos", "fff", rate), 1, "cvIncCameraPos");
-    for (int step = 0; step < kStepsPerFrame; ++step) Expect(Call(8, "cvSimulationStep", "i", go), 1, "cvSimulationStep");
+    for (int step = 0; step < kStepsPerFrame; ++step)
+      Expect(Call(8, "cvSimulationStep", "i", go), 1, "cvSimulationStep");
   }
   Call(3, "cvShutdown", "", none);
   Expect(Call(17, "cvIsShutdown", "", none), 1, "cvIsShutdown after cvShutdown");
@@ -286,10 +289,11 @@ int main(int argc, char** argv) {
     SetControlWord(own);
     const int traps = CorvaneFpTrapsRaised("x87");
     if (traps != 1) {
-      printf("host_callers: %s: the x87 runs show the control word handed back after every call, not that no call "
-             "traps\n",
-             traps == 0 ? "this processor raises no unmasked x87 exception (an emulator)"
-                        : "whether this processor raises unmasked x87 exceptions is unknown");
+      printf(
+          "host_callers: %s: the x87 runs show the control word handed back after every call, not that no call "
+          "traps\n",
+          traps == 0 ? "this processor raises no unmasked x87 exception (an emulator)"
+                     : "whether this processor raises unmasked x87 exceptions is unknown");
     }
   }
   printf("host_callers: %d runs, %d calls: %s\n", runs, calls, faults == 0 ? "passed" : "FAILED");
