@@ -33,13 +33,13 @@ demo_packages=(
 # library users would compare the engine with), the Debian
 # package (file for CPack's dpkg-shlibdeps, lintian to check it) and Mono for
 # the C# binding; debootstrap for a minimal Debian to install the package
-# into. The README picture's libpng and dpkg-shlibdeps come with
-# the engine's packages above.
+# into; clang-format and shellcheck for the style checks. The README
+# picture's libpng and dpkg-shlibdeps come with the engine's packages above.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libode-dev libbullet-dev
   xvfb xdotool x11-utils xfonts-base xrestop
   python3 python3-venv python3-pip-whl python3-setuptools-whl python3-wheel-whl
-  clang libclang-rt-14-dev ccache
+  clang libclang-rt-14-dev ccache clang-format shellcheck
   file lintian debootstrap
   mono-mcs mono-runtime
 )

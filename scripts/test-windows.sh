@@ -235,7 +235,8 @@ if [ ! -s "$run_dir/display" ]; then
   cat "$run_dir/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$run_dir/display")"
+DISPLAY=":$(head -n 1 "$run_dir/display")"
+export DISPLAY
 
 # One persistent server for the whole pass: every later program starts in a
 # fraction of a second.
