@@ -189,7 +189,7 @@ def kill_after_frame(frame):
 def one_loss(name, wait, answer, caller):
     """One run; the failures are returned rather than checked, so that a
     moment's repeats are summed up in one line each."""
-    with XServer() as x:
+    with private_server() as x:
         env = dict(x.env)
         env.pop("CORVANE_DIALOG_ANSWER", None)
         if answer is not None:
@@ -258,7 +258,7 @@ def server_killed():
 
 
 def context_refused():
-    with XServer() as x:
+    with private_server() as x:
         for variable in ("LIBGL_ALWAYS_INDIRECT=1", "GALLIUM_DRIVER=no-such-driver"):
             name, value = variable.split("=")
             env = dict(x.env, CORVANE_DIALOG_ANSWER="no", **{name: value})
