@@ -39,6 +39,7 @@ void CallSection(const Options& options, std::vector<Row>& rows);
 void ReadBackSection(const Options& options, std::vector<Row>& rows);
 void SmallHostSection(const Options& options, std::vector<Row>& rows);
 void BulletSection(const Options& options, std::vector<Row>& rows);
+void CrowdSection(const Options& options, std::vector<Row>& rows);
 int MemoryChild(const char* kind, FILE* out);
 // One side of the small host's frames: corvane_bench --frames-child COUNT.
 int FramesChild(int count, FILE* out);

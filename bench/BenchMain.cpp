@@ -3,7 +3,8 @@
 // repetitions quoted, one table at the end on standard output.
 //
 //   corvane_bench [--quick] [--repetitions N]
-//                 [--only physics,planes,precision,drawing,smallhost,bullet,fps,memory,allocations,calls,readback]
+//                 [--only physics,planes,precision,drawing,smallhost,bullet,crowd,fps,memory,allocations,calls,
+//                         readback]
 //                 [--piles DIR]
 //   corvane_bench --make-piles DIR [COUNT...]   (default counts 100 250 500 1000)
 //
@@ -103,12 +104,13 @@ bool Wanted(const Options& options, const char* section) {
 }
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: corvane_bench [--quick] [--repetitions N] [--only SECTION[,SECTION...]] [--piles DIR]\n"
-               "       corvane_bench --make-piles DIR [COUNT...]\n"
-               "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
-               "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
-               "sections: physics planes precision drawing smallhost bullet fps memory allocations calls readback\n");
+  std::fprintf(
+      stderr,
+      "usage: corvane_bench [--quick] [--repetitions N] [--only SECTION[,SECTION...]] [--piles DIR]\n"
+      "       corvane_bench --make-piles DIR [COUNT...]\n"
+      "       corvane_bench --profile-drawing boxes|mixed COUNT FRAMES engine|baseline\n"
+      "       corvane_bench --profile-physics COUNT FRAMES engine|raw\n"
+      "sections: physics planes precision drawing smallhost bullet crowd fps memory allocations calls readback\n");
 }
 
 }  // namespace
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
   if (Wanted(options, "allocations")) AllocationSection(options, rows);
   if (Wanted(options, "smallhost")) SmallHostSection(options, rows);
   if (Wanted(options, "bullet")) BulletSection(options, rows);
+  if (Wanted(options, "crowd")) CrowdSection(options, rows);
   if (Wanted(options, "physics")) PhysicsSection(options, rows);
   if (Wanted(options, "planes")) GroundPlaneSection(options, rows);
   if (Wanted(options, "drawing")) DrawingSection(options, rows);

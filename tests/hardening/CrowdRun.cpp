@@ -27,6 +27,8 @@
 //   highest Z          (the highest point of any object's bounding box after
 //                       any of the later steps)
 //   peak-end-kb K      (the process's peak resident size after all steps)
+//   settled-cpu-ms T   (the process's processor time, spawns included, at
+//                       the end of step settled-after, or -1)
 //   finite F           (1 when every position, orientation and velocity is finite)
 //   done
 //
@@ -57,6 +59,15 @@ long PeakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// The processor time of the whole process so far (all its threads).
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+  const double micros = static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return seconds * 1e3 + micros * 1e-3;
 }
 
 double LowestPoint(const corvane::EngineState::ObjectTable& table) {
@@ -141,6 +152,7 @@ int main(int argc, char** argv) {
   const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
   int clearAfter = -1;
   int settledAfter = -1;
+  double settledCpuMs = -1.0;
   double deepest = LowestPoint(table);
   double highest = HighestPoint(table);
   for (int i = 1; i <= later; ++i) {
@@ -155,7 +167,10 @@ int main(int argc, char** argv) {
       }
     }
     const bool settled = moving * 100 <= table.fillCount;
-    if (settled && settledAfter < 0) settledAfter = i;
+    if (settled && settledAfter < 0) {
+      settledAfter = i;
+      settledCpuMs = ProcessCpuMs();
+    }
     if (!settled) settledAfter = -1;
     const double lowest = LowestPoint(table);
     deepest = std::min(deepest, lowest);
@@ -183,9 +198,9 @@ int main(int argc, char** argv) {
   }
   std::fprintf(report,
                "clear-after %d\nsettled-after %d\nlast-clipped %lld\nspread %g\nacross %g\nlowest %g\ndeepest %g\n"
-               "highest %g\npeak-end-kb %ld\nfinite %d\ndone\n",
+               "highest %g\npeak-end-kb %ld\nsettled-cpu-ms %.0f\nfinite %d\ndone\n",
                clearAfter, settledAfter, static_cast<long long>(scene.clippedPairsThisStep), spread, across,
-               LowestPoint(table), deepest, highest, PeakKb(), finite ? 1 : 0);
+               LowestPoint(table), deepest, highest, PeakKb(), settledAfter < 0 ? -1.0 : settledCpuMs, finite ? 1 : 0);
   std::fclose(report);
   return 0;
 }
