@@ -91,6 +91,19 @@ dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buf
   return body;
 }
 
+// Calls visit(slot index, slot, n) for the n-th object held in the table, in
+// slot order; the number of objects.
+template <typename Visit>
+std::int32_t ForEachObject(Visit visit) {
+  const EngineState::ObjectTable& table = Engine().objects;
+  std::int32_t visited = 0;
+  for (std::int32_t i = 0; i < table.fillCount; ++i) {
+    const ObjectSlot& slot = table.slots[i];
+    if (slot.body == nullptr) continue;
+    visit(i, slot, visited++);
+  }
+  return visited;
+}
 }  // namespace
 
 std::int32_t GetObjCount() {
@@ -152,19 +165,14 @@ std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
     Refuse("cvGetAllPoses", "capacity %d is below the %d objects in the table; nothing is written", capacity, count);
     return -1;
   }
-  const EngineState::ObjectTable& table = Engine().objects;
-  std::int32_t written = 0;
-  for (std::int32_t i = 0; i < table.fillCount; ++i) {
-    const ObjectSlot& slot = table.slots[i];
-    if (slot.body == nullptr) continue;
-    CvObjRecord& record = records[written++];
-    record.slot = i;
+  return ForEachObject([records](std::int32_t slotIndex, const ObjectSlot& slot, std::int32_t written) {
+    CvObjRecord& record = records[written];
+    record.slot = slotIndex;
     record.shape = ShapeOf(slot);
     record.asleep = dBodyIsEnabled(slot.body) ? 0 : 1;
     CopyPose(slot.body, record.position, record.orientation);
     CopyVelocity(slot.body, record.linearVelocity, record.angularVelocity);
-  }
-  return written;
+  });
 }
 
 std::int32_t GetAllSizes(float* sizes, std::int32_t capacity) {
@@ -179,14 +187,8 @@ std::int32_t GetAllSizes(float* sizes, std::int32_t capacity) {
            capacity, 3 * count, count);
     return -1;
   }
-  const EngineState::ObjectTable& table = Engine().objects;
-  std::int32_t written = 0;
-  for (std::int32_t i = 0; i < table.fillCount; ++i) {
-    const ObjectSlot& slot = table.slots[i];
-    if (slot.body == nullptr) continue;
-    CopySize(slot, sizes + 3 * written++);
-  }
-  return written;
+  return ForEachObject(
+      [sizes](std::int32_t, const ObjectSlot& slot, std::int32_t written) { CopySize(slot, sizes + 3 * written); });
 }
 
 }  // namespace corvane::physics

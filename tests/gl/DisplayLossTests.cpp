@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorvaneEngine.h"
+#include "EngineFrameTest.h"
 #include "GlProbe.h"
 #include "HeadlessGl.h"
 #include "ScriptedPlatform.h"
@@ -25,21 +26,9 @@ class LosingPlatform final : public testing::ScriptedPlatform {
   bool DisplayLost() override { return ++asks > asksBeforeLoss; }
 };
 
-class DisplayLoss : public DrawingTest {
+class DisplayLoss : public EngineFrameTest {
  protected:
-  void SetUp() override {
-    DrawingTest::SetUp();
-    Engine().platform = &os;
-    Engine().frame = EngineState::FrameCycle{};
-    Engine().notes.started = true;
-    window::ResizeView(HeadlessGl::kWidth, HeadlessGl::kHeight);
-    window::SetupGlState();
-    FillRowOfShapes();
-  }
-  void TearDown() override {
-    Engine().platform = nullptr;
-    DrawingTest::TearDown();
-  }
+  testing::ScriptedPlatform& Os() override { return os; }
 
   LosingPlatform os;
 };

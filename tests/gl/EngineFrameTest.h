@@ -15,7 +15,7 @@ class EngineFrameTest : public DrawingTest {
  protected:
   void SetUp() override {
     DrawingTest::SetUp();
-    Engine().platform = &os_;
+    Engine().platform = &Os();
     Engine().frame = EngineState::FrameCycle{};
     // This context stands in for the window a start would have opened.
     Engine().notes.started = true;
@@ -28,6 +28,9 @@ class EngineFrameTest : public DrawingTest {
     Engine().platform = nullptr;
     DrawingTest::TearDown();
   }
+
+  // The platform the engine runs on in the test (a fixture may give its own).
+  virtual testing::ScriptedPlatform& Os() { return os_; }
 
   // The engine's frame: begin, ground, objects.
   static void DrawEngineFrame() {
