@@ -130,10 +130,6 @@ COMMANDS = {
     "scripts/run-benchmarks.sh": BENCH,
     "scripts/run-benchmarks.sh --quick": BENCH,
     "scripts/run-benchmarks.sh --only physics,drawing": BENCH,
-    # The command that measured the page's table, shown above it.
-    "scripts/run-benchmarks.sh --only physics,planes,drawing,smallhost,bullet,fps,memory,allocations,calls,readback":
-        BENCH,
-    "build/bench/corvane_bench --only precision": BENCH,
     "build-bench/bench/corvane_bench --profile-drawing boxes 2000 60 engine": BENCH,
     "build-bench/bench/corvane_bench --profile-physics 100 55 engine": BENCH,
     "perf record -g build-bench/bench/corvane_bench --profile-drawing boxes 2000 60 engine": BENCH,
