@@ -23,13 +23,13 @@ constexpr int kKeyCount = 256;
 // gets only the points left), and one line on standard error, at most once
 // a second, names the pairs left out. Pairs with a ground plane are always
 // tested, in full, so the ground holds (their joints come on top).
-// No ordinary scene comes near it: 10000 boxes lying in touching layers
-// make about 57000 joints a step, the demo's pile about 4 per box. Objects
-// spawned on top of each other overlap pairwise: without a bound 2000 of
-// them asked for 16 million joints and gigabytes in one step; with it a
-// step of them peaks near 130 MB and the objects are pushed apart over the
-// following steps. The solver's time grows with the joints, so the budget
-// is not much larger than the densest ordinary scene needs. Such a crowd
+// No ordinary scene comes near it (the benchmark's "settled piles" row gives
+// the most joints a step of the densest, 10000 boxes lying in touching
+// layers). Objects spawned on top of each other overlap pairwise, and
+// without a bound their joints grow with the square of their number (the
+// crowding tests hold such a step's memory far below a gibibyte). The
+// solver's time grows with the joints, so the budget is not much larger
+// than the densest ordinary scene needs. Such a crowd
 // is handled apart once it is seen (physics/CrowdPolicy.h): its pairs are
 // shared out far below the budget until the objects are pushed apart.
 constexpr std::int32_t kContactBudget = 100000;
