@@ -459,20 +459,34 @@ def lost_while_opening():
               + (f"; {'; '.join(failures)}" if failures else ""), flush=True)
         return what, caller, failures, inside, err
 
+    kinds = [(what, caller) for what in ("opening", "F1 re-creation") for caller in ("C", "Python")]
+
+    def inside_of(results, kind):
+        return sum(1 for r in results if (r[0], r[1]) == kind and r[3])
+
+    # A third of each kind's kills inside the step is plenty. The machine's
+    # load moves the moments (a re-creation of ten milliseconds is easily
+    # missed): a kind with fewer is run again, up to three more rounds,
+    # until enough of its kills have fallen inside.
+    wanted = {kind: sum(1 for run in runs if run[:2] == kind) // 3 for kind in kinds}
     with concurrent.futures.ThreadPoolExecutor(max_workers=PARALLEL_RUNS) as pool:
         results = list(pool.map(one, runs))
-    for what in ("opening", "F1 re-creation"):
-        for caller in ("C", "Python"):
-            mine = [r for r in results if r[0] == what and r[1] == caller]
-            failed = [r for r in mine if r[2]]
-            inside = sum(1 for r in mine if r[3])
-            check(mine and not failed,
-                  f"server killed inside the {what} (caller in {caller}): every one of {len(mine)} runs ends as "
-                  f"promised ({inside} killed inside it)",
-                  "\n".join("; ".join(r[2]) + "\n" + r[4][-1500:] for r in failed[:3]))
-            # The machine's load moves the moments; a third is plenty.
-            check(inside >= len(mine) // 3,
-                  f"the kills fall inside the {what} (caller in {caller}): {inside} of {len(mine)}")
+        for _ in range(3):
+            short = [kind for kind in kinds if inside_of(results, kind) < wanted[kind]]
+            if not short:
+                break
+            results += list(pool.map(one, [run for run in runs if run[:2] in short]))
+    for kind in kinds:
+        what, caller = kind
+        mine = [r for r in results if (r[0], r[1]) == kind]
+        failed = [r for r in mine if r[2]]
+        inside = inside_of(results, kind)
+        check(mine and not failed,
+              f"server killed inside the {what} (caller in {caller}): every one of {len(mine)} runs ends as "
+              f"promised ({inside} killed inside it)",
+              "\n".join("; ".join(r[2]) + "\n" + r[4][-1500:] for r in failed[:3]))
+        check(inside >= wanted[kind],
+              f"the kills fall inside the {what} (caller in {caller}): {inside} of {len(mine)}")
 
 
 if SECTION == "opening":
