@@ -19,6 +19,9 @@ cmake --build --preset default -j"$jobs"
 # Everything but the slow measurements (label slow: the hour-long fuzz run;
 # `ctest --test-dir build -L slow` runs them).
 ctest --preset default -j"$jobs"
+# The tests nearest their timeouts, for the log (a test near its limit here
+# fails first on a busier machine).
+scripts/slowest-tests.py build >&2
 
 windows_pass() {
   if [ "${CORVANE_SKIP_WINDOWS:-0}" != "1" ]; then
@@ -62,5 +65,6 @@ ctest --preset sanitize -j"$jobs"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --preset sanitize-hosted -j"$jobs"
+scripts/slowest-tests.py build-sanitize >&2
 
 windows_pass

@@ -24,10 +24,11 @@ extern const dWorldStepMemoryFunctionsInfo kStepMemory;
 
 // The most ground planes a world takes. The planes all lie at z = 0 and
 // add nothing but work: each is tested against every object in every step,
-// and each gives an object on the ground its contacts once more (10000
-// boxes on the ground: 26 ms a step with one plane, 90 ms with 3, 330 ms
-// with 17). Past this many, cvCreateGround is refused, so no sequence of
-// calls makes a step cost more than about this many one-plane steps.
+// and each gives an object on the ground its contacts once more, so a
+// step's cost grows with them (the benchmark's "planes" section measures
+// it against one plane). Past this many, cvCreateGround is refused, so no
+// sequence of calls makes a step cost more than about this many one-plane
+// steps.
 constexpr std::int32_t kMaxGroundPlanes = 4;
 
 // How far from the origin, along each axis, an object may be. The collision

@@ -1,5 +1,35 @@
 // The SDL2 backend of the platform contract.
 //
+// Which Win32 notion becomes which SDL object:
+//
+//   Win32 (the contract)              SDL2 (this backend)
+//   --------------------------------  -----------------------------------------
+//   window class (RegisterClass)      a record of this backend: name (any
+//                                     case), window procedure, instance, atom
+//   HWND (CreateWindowEx)             an SDL_Window; its handle is the window ID
+//   WS_POPUP after a display change   SDL_WINDOW_FULLSCREEN with the stored mode
+//   WS_POPUP / WS_THICKFRAME          SDL_WINDOW_BORDERLESS / SDL_WINDOW_RESIZABLE
+//   ShowWindow, SetForegroundWindow,  SDL_ShowWindow/HideWindow/MinimizeWindow/
+//   SetFocus                          RestoreWindow/MaximizeWindow, SDL_RaiseWindow,
+//                                     SDL_SetWindowInputFocus
+//   HDC (GetDC, CS_OWNDC)             a number of this backend, one per window
+//   pixel format (Choose/Set)         SDL_GL_SetAttribute before the window is
+//                                     made (one format, index 1)
+//   HGLRC (wglCreateContext)          an SDL_GLContext
+//   wglMakeCurrent                    SDL_GL_MakeCurrent
+//   SwapBuffers                       SDL_GL_SwapWindow (glFinish first offscreen)
+//   ChangeDisplaySettings             a mode from SDL_GetDisplayMode, applied by
+//                                     SDL_SetWindowDisplayMode to the next popup
+//   ShowCursor's counter              this backend's counter; SDL_ShowCursor
+//   PeekMessage / DispatchMessage     SDL_PollEvent's events turned into WM_*
+//                                     messages (platform/SdlKeyMap.h for keys),
+//                                     queued here, handed to the window procedure
+//   PostQuitMessage                   a WM_QUIT this backend gives out last
+//   MessageBox                        SDL_ShowMessageBox (a child process, see
+//                                     below), or a line on standard error
+//   GetTickCount                      CLOCK_BOOTTIME in milliseconds
+//   thread ids and watches, Sleep     gettid, platform/ThreadWatch.h
+//
 // Video: SDL's video subsystem starts on the first operation that needs it
 // (window creation, display modes). Without
 // DISPLAY and WAYLAND_DISPLAY the "offscreen" driver is used, which with

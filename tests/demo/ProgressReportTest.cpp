@@ -148,8 +148,8 @@ TEST_F(Progress, FromATenthOfTheRunOnTheEstimateIsWithinAHalfOfTheWholeRun) {
     double (*seconds)(int boxes);
   };
   const CostCase cases[] = {
-      // The README's figures: about 18 ms with 250 boxes, 30 with 500, 51
-      // with 1000.
+      // The frame costs measured on the project's build machine (docs/times.md):
+      // about 18 ms with 250 boxes, 30 with 500, 51 with 1000.
       {"straight", [](int n) { return 0.006 + 0.000045 * n; }},
       {"quadratic", [](int n) { return 0.004 + 0.00002 * n + 1.5e-8 * n * n; }},
       {"power 1.3", [](int n) { return 0.005 + 0.0000035 * std::pow(n, 1.3); }},

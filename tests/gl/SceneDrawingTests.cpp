@@ -290,8 +290,8 @@ TEST_F(DrawingTest, DrawObjsGivesThePixelsOfTheShapesDrawnOneByOne) {
 
 // Every switch between the lit and the shadow pass costs a software
 // rasteriser a new fragment state in its frame's memory, tens of kilobytes:
-// switching twice a shape made a frame of 100 boxes take some 10 MB from the
-// heap and give it back, which some heaps return to the kernel every frame
+// switching twice a shape made a frame of 100 boxes take megabytes from the
+// heap and give them back, which some heaps return to the kernel every frame
 // and fault in again. A resting grid of 100 boxes seen from above, each
 // shadow cast away from the boxes after it, is drawn in a few groups.
 TEST_F(DrawingTest, DrawObjsSwitchesPassesOncePerGroupOfShapesNotPerShape) {
