@@ -60,11 +60,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # all of them), long (they watch the resident size, which the sanitizers'
 # bookkeeping swamps) and slow.
 ctest --preset sanitize -j"$jobs"
+scripts/slowest-tests.py build-sanitize >&2
 # The library in a Python interpreter: the runtime preloaded; the
 # interpreter's own allocations are not leak-checked.
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --preset sanitize-hosted -j"$jobs"
-scripts/slowest-tests.py build-sanitize >&2
 
 windows_pass
