@@ -121,9 +121,9 @@ TEST_F(RenderWindow, AWindowTheSystemCannotMakeIsFollowedByTheSystemsReason) {
     os.failing.insert("CreateWindowEx");
     os.windowFailureReason = c.reason;
     os.echoBoxesToStderr = true;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(OpenWindowed(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
+    int opened = -1;
+    EXPECT_EQ(StderrOf([&] { opened = OpenWindowed(); }), c.printed);
+    EXPECT_EQ(opened, 0);
     EXPECT_EQ(Boxes(), Strings{"ERROR: Window Creation Error."});
     EXPECT_TRUE(IsClosed());
   }
