@@ -125,10 +125,11 @@ TEST_F(CameraView, DegenerateViewsStillShowTheSceneAndAreNamedOnce) {
   for (const CameraCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::string written;
-    ::testing::internal::CaptureStdout();
-    written = StderrOf(c.set);
-    const Census drawn = EngineFrame();
-    ::testing::internal::GetCapturedStdout();
+    Census drawn;
+    StdoutOf([&] {
+      written = StderrOf(c.set);
+      drawn = EngineFrame();
+    });
     EXPECT_GT(drawn.yellow, 500) << drawn;
     EXPECT_GT(drawn.ground, 5000) << drawn;
     const std::string line = c.line;
@@ -144,14 +145,14 @@ TEST_F(CameraView, DegenerateViewsStillShowTheSceneAndAreNamedOnce) {
 
     // Once per change: the same camera again, and frames, say nothing more.
     const Camera camera = Engine().frame.camera;
-    ::testing::internal::CaptureStdout();
-    written = StderrOf([&] {
-      cvSetCameraPos(camera.eye.x, camera.eye.y, camera.eye.z);
-      cvSetCameraLookAt(camera.lookAt.x, camera.lookAt.y, camera.lookAt.z);
-      EngineFrame();
-      EngineFrame();
+    StdoutOf([&] {
+      written = StderrOf([&] {
+        cvSetCameraPos(camera.eye.x, camera.eye.y, camera.eye.z);
+        cvSetCameraLookAt(camera.lookAt.x, camera.lookAt.y, camera.lookAt.z);
+        EngineFrame();
+        EngineFrame();
+      });
     });
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(written, "");
   }
 }
@@ -225,9 +226,7 @@ TEST_F(CameraView, VectorsThatAFloatCannotSquareAreDrawnAsTheirDirections) {
     const Census referenceNext = EngineFrame();
 
     restart();
-    ::testing::internal::CaptureStdout();
-    const std::string written = StderrOf(c.set);
-    ::testing::internal::GetCapturedStdout();
+    const std::string written = OutputOf(c.set).err;
     EXPECT_EQ(written, "");
     const Census drawn = EngineFrame();
     if (c.seesNothing) {
@@ -263,9 +262,7 @@ TEST_F(CameraView, AnOrdinaryCameraGetsGluLookAtsMatrixExactly) {
     Engine().frame.camera.eye = c.eye;
     Engine().frame.camera.lookAt = c.lookAt;
     Engine().frame.camera.up = c.up;
-    ::testing::internal::CaptureStdout();
-    cvBeginScene();
-    ::testing::internal::GetCapturedStdout();
+    StdoutOf([] { cvBeginScene(); });
     GLfloat drawn[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, drawn);
     glLoadIdentity();

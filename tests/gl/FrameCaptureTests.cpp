@@ -122,9 +122,7 @@ TEST_F(FrameCapture, OutsideAFrameOrWithoutRoomNothingIsWritten) {
   for (const FrameRefusal& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.afterRender && !rendered) {
-      ::testing::internal::CaptureStdout();
-      cvRender();
-      ::testing::internal::GetCapturedStdout();
+      StdoutOf([] { cvRender(); });
       rendered = true;
     }
     int result = -5;
@@ -332,9 +330,7 @@ TEST_F(FrameCapture, TheUpVectorTurnsTheView) {
     DrawEngineFrame();
     std::vector<unsigned char> frame(kBytes);
     EXPECT_EQ(cvReadFrame(frame.data(), kBytes), kBytes);
-    ::testing::internal::CaptureStdout();
-    cvRender();
-    ::testing::internal::GetCapturedStdout();
+    StdoutOf([] { cvRender(); });
     return frame;
   };
   const auto isGround = [](const std::vector<unsigned char>& f, int x, int y) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedOutput.h"
 #include "HeadlessGl.h"
 
 namespace corvane::gltest {
@@ -133,13 +134,10 @@ StackState ReadStackState();
 bool operator==(const StackState& a, const StackState& b);
 std::ostream& operator<<(std::ostream& out, const StackState& s);
 
-// Standard error written while `body` runs.
-template <typename Body>
-std::string StderrOf(Body body) {
-  ::testing::internal::CaptureStderr();
-  body();
-  return ::testing::internal::GetCapturedStderr();
-}
+// What the engine writes while a body runs.
+using corvane::testing::OutputOf;
+using corvane::testing::StderrOf;
+using corvane::testing::StdoutOf;
 
 // --- Fixture ---------------------------------------------------------------
 

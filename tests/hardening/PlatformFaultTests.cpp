@@ -8,6 +8,7 @@
 
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
+#include "PlatformFailureBoxes.h"
 #include "WorldInvariants.h"
 
 namespace corvane::testing {
@@ -17,15 +18,14 @@ using namespace platform;
 using Strings = std::vector<std::string>;
 
 const char* const kQuestion = "Would You Like To Run In Fullscreen Mode?";
-const char* const kFallback =
-    "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
 
-// The teardown boxes, each for one failing release, in the order shown.
-const Strings kAllTeardownBoxes = {"Release Of DC And RC Failed.", "Release Rendering Context Failed.",
-                                   "Release Device Context Failed.", "Could Not Release hWnd.",
-                                   "Could Not Unregister Class."};
-const Strings kAllTeardownFailures = {"MakeCurrentNone", "DeleteGlContext", "ReleaseDC", "DestroyWindow",
-                                      "UnregisterClass"};
+// The teardown's releases, and their boxes, each for one failing release, in
+// the order shown.
+const Strings kAllTeardownFailures = StepsOf(TeardownFailures());
+const Strings kAllTeardownBoxes = TextsOf(BoxesOfSteps(kAllTeardownFailures));
+
+// The texts that a failing step shows.
+Strings TextsOfStep(const std::string& step) { return TextsOf(BoxesOf(step)); }
 
 struct Fault {
   const char* name;
@@ -44,21 +44,21 @@ Strings Joined(Strings first, const Strings& second) {
 // teardown that a failed opening runs.
 std::vector<Fault> InitFaults() {
   return {
-      {"class registration", {"RegisterClass"}, false, {"Failed To Register The Window Class."}, false},
+      {"class registration", {"RegisterClass"}, false, TextsOfStep("RegisterClass"), false},
       {"display mode refused, answered No",
        {"ChangeDisplaySettings"},
        true,
-       {kFallback, "Program Will Now Close."},
+       TextsOfStep("ChangeDisplaySettings"),
        false},
-      {"window", {"CreateWindowEx"}, false, {"Window Creation Error."}, false},
-      {"device context", {"GetDC"}, false, {"Can't Create A GL Device Context."}, false},
-      {"device context, fullscreen", {"GetDC"}, true, {"Can't Create A GL Device Context."}, false},
-      {"pixel format choice", {"ChoosePixelFormat"}, false, {"Can't Find A Suitable PixelFormat."}, false},
-      {"pixel format", {"SetPixelFormat"}, false, {"Can't Set The PixelFormat."}, false},
-      {"GL context", {"CreateGlContext"}, false, {"Can't Create A GL Rendering Context."}, false},
-      {"making the context current", {"MakeCurrent"}, false, {"Can't Activate The GL Rendering Context."}, false},
+      {"window", {"CreateWindowEx"}, false, TextsOfStep("CreateWindowEx"), false},
+      {"device context", {"GetDC"}, false, TextsOfStep("GetDC"), false},
+      {"device context, fullscreen", {"GetDC"}, true, TextsOfStep("GetDC"), false},
+      {"pixel format choice", {"ChoosePixelFormat"}, false, TextsOfStep("ChoosePixelFormat"), false},
+      {"pixel format", {"SetPixelFormat"}, false, TextsOfStep("SetPixelFormat"), false},
+      {"GL context", {"CreateGlContext"}, false, TextsOfStep("CreateGlContext"), false},
+      {"making the context current", {"MakeCurrent"}, false, TextsOfStep("MakeCurrent"), false},
       {"making current, and every release after it", Joined(kAllTeardownFailures, {"MakeCurrent"}), true,
-       Joined(kAllTeardownBoxes, {"Can't Activate The GL Rendering Context."}), false},
+       Joined(kAllTeardownBoxes, TextsOfStep("MakeCurrent")), false},
       {"releases only: the opening needs none", kAllTeardownFailures, false, {}, true},
   };
 }
@@ -69,22 +69,22 @@ std::vector<Fault> ToggleFaults() {
   const Strings releasesButClass(kAllTeardownFailures.begin(), kAllTeardownFailures.end() - 1);
   const Strings releaseBoxesButClass(kAllTeardownBoxes.begin(), kAllTeardownBoxes.end() - 1);
   return {
-      {"class registration", {"RegisterClass"}, true, {"Failed To Register The Window Class."}, false},
+      {"class registration", {"RegisterClass"}, true, TextsOfStep("RegisterClass"), false},
       {"display mode refused, answered No",
        {"ChangeDisplaySettings"},
        true,
-       {kFallback, "Program Will Now Close."},
+       TextsOfStep("ChangeDisplaySettings"),
        false},
-      {"window", {"CreateWindowEx"}, true, {"Window Creation Error."}, false},
-      {"device context", {"GetDC"}, true, {"Can't Create A GL Device Context."}, false},
-      {"device context, back to windowed", {"GetDC"}, false, {"Can't Create A GL Device Context."}, false},
-      {"pixel format choice", {"ChoosePixelFormat"}, true, {"Can't Find A Suitable PixelFormat."}, false},
-      {"pixel format", {"SetPixelFormat"}, false, {"Can't Set The PixelFormat."}, false},
-      {"GL context", {"CreateGlContext"}, true, {"Can't Create A GL Rendering Context."}, false},
-      {"making the context current", {"MakeCurrent"}, false, {"Can't Activate The GL Rendering Context."}, false},
+      {"window", {"CreateWindowEx"}, true, TextsOfStep("CreateWindowEx"), false},
+      {"device context", {"GetDC"}, true, TextsOfStep("GetDC"), false},
+      {"device context, back to windowed", {"GetDC"}, false, TextsOfStep("GetDC"), false},
+      {"pixel format choice", {"ChoosePixelFormat"}, true, TextsOfStep("ChoosePixelFormat"), false},
+      {"pixel format", {"SetPixelFormat"}, false, TextsOfStep("SetPixelFormat"), false},
+      {"GL context", {"CreateGlContext"}, true, TextsOfStep("CreateGlContext"), false},
+      {"making the context current", {"MakeCurrent"}, false, TextsOfStep("MakeCurrent"), false},
       {"every release of the old window but the class's", releasesButClass, true, releaseBoxesButClass, true},
       {"every release of the old window", kAllTeardownFailures, true,
-       Joined(kAllTeardownBoxes, {"Failed To Register The Window Class."}), false},
+       Joined(kAllTeardownBoxes, TextsOfStep("RegisterClass")), false},
   };
 }
 

@@ -16,10 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "CapturedOutput.h"
 #include "platform/Platform.h"
 
 namespace corvane::platform {
 namespace {
+
+using corvane::testing::CapturedOutput;
+using corvane::testing::OutputOf;
+using corvane::testing::StderrOf;
 
 // What the engine asks for: 40 bytes, version 1, window + OpenGL + double
 // buffer, RGBA, 16 colour bits, 16 depth bits.
@@ -135,14 +140,11 @@ TEST_F(HeadlessPlatform, MessageBoxWithoutDisplayWritesOneLineAndAnswers) {
     } else {
       unsetenv("CORVANE_DIALOG_ANSWER");
     }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int answer = os().MessageBox(kNone, text, "Ostrik GL", c.type);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    int answer = 0;
+    const CapturedOutput written = OutputOf([&] { answer = os().MessageBox(kNone, text, "Ostrik GL", c.type); });
     EXPECT_EQ(answer, c.expected);
-    EXPECT_EQ(err, c.firstLine + std::string("Ostrik GL: ") + text + "\n");
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(written.err, c.firstLine + std::string("Ostrik GL: ") + text + "\n");
+    EXPECT_EQ(written.out, "");
   }
 }
 
@@ -151,16 +153,18 @@ TEST_F(HeadlessPlatform, ScriptedAnswerWinsOverADisplay) {
   // without a script the failed box falls back to the written line.
   setenv("DISPLAY", ":31999", 1);
   setenv("CORVANE_DIALOG_ANSWER", "yes", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                            MB_YESNO | MB_ICONQUESTION),
-            IDYES);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
+  int answer = 0;
+  EXPECT_EQ(StderrOf([&] {
+              answer = os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                                       MB_YESNO | MB_ICONQUESTION);
+            }),
+            "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
+  EXPECT_EQ(answer, IDYES);
 
   unsetenv("CORVANE_DIALOG_ANSWER");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(os().MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP), IDOK);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err =
+      StderrOf([&] { answer = os().MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP); });
+  EXPECT_EQ(answer, IDOK);
   // SDL may add its own complaint; the box's line is the last one.
   const std::string line = "ERROR: Program Will Now Close.\n";
   ASSERT_GE(err.size(), line.size());
@@ -181,22 +185,24 @@ int OpenDescriptors() {
 TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDescriptors) {
   setenv("DISPLAY", ":31999", 1);
   // The first box learns that the display cannot be used.
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                            MB_YESNO | MB_ICONQUESTION),
-            IDNO);
-  std::string err = testing::internal::GetCapturedStderr();
+  int answer = 0;
+  std::string err = StderrOf([&] {
+    answer = os().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                             MB_YESNO | MB_ICONQUESTION);
+  });
+  EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(err, "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n");
 
   const int before = OpenDescriptors();
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 1000; ++i) {
-    const bool question = i % 2 == 0;
-    const int answer = question ? os().MessageBox(kNone, "Use Windowed Mode Instead?", "Ostrik GL", MB_YESNO)
-                                : os().MessageBox(kNone, "SetPosObject x1.000000", "Info", MB_OK);
-    ASSERT_EQ(answer, question ? IDNO : IDOK) << "box " << i;
-  }
-  err = testing::internal::GetCapturedStderr();
+  err = StderrOf([&] {
+    for (int i = 0; i < 1000; ++i) {
+      const bool question = i % 2 == 0;
+      answer = question ? os().MessageBox(kNone, "Use Windowed Mode Instead?", "Ostrik GL", MB_YESNO)
+                        : os().MessageBox(kNone, "SetPosObject x1.000000", "Info", MB_OK);
+      ASSERT_EQ(answer, question ? IDNO : IDOK) << "box " << i;
+    }
+  });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(OpenDescriptors(), before) << "descriptors after 1000 boxes";
   // Every box is one written line, and nothing else is said.
   std::string expected;
@@ -205,17 +211,17 @@ TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDe
 
   // The same once a window has gone offscreen for want of the display.
   ASSERT_NE(RegisterTestClass(), 0);
-  testing::internal::CaptureStderr();
-  const Handle window = MakeWindow();
-  err = testing::internal::GetCapturedStderr();
+  Handle window = kNone;
+  err = StderrOf([&] { window = MakeWindow(); });
   ASSERT_NE(window, kNone);
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
   const int withWindow = OpenDescriptors();
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(os().MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP), IDOK);
-  }
-  testing::internal::GetCapturedStderr();
+  StderrOf([&] {
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(os().MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP), IDOK);
+    }
+  });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(OpenDescriptors(), withWindow);
   os().DestroyWindow(window);
   unsetenv("DISPLAY");
@@ -225,9 +231,7 @@ TEST_F(HeadlessPlatform, BoxesOnADisplayThatCannotBeOpenedAreWrittenAndLeaveNoDe
 
 TEST_F(HeadlessPlatform, VideoStartsWithTheFirstWindowAndStopsWithTheBackend) {
   setenv("CORVANE_DIALOG_ANSWER", "no", 1);
-  testing::internal::CaptureStderr();
-  os().MessageBox(kNone, "text", "caption", MB_OK);
-  testing::internal::GetCapturedStderr();
+  StderrOf([&] { os().MessageBox(kNone, "text", "caption", MB_OK); });
   ASSERT_NE(RegisterTestClass(), 0);
   os().ShowCursor(false);
   os().ShowCursor(true);
@@ -249,9 +253,8 @@ TEST_F(HeadlessPlatform, VideoStartsWithTheFirstWindowAndStopsWithTheBackend) {
 TEST_F(HeadlessPlatform, ADisplayThatCannotBeOpenedIsNamedOnceAndDrawingGoesOffscreen) {
   setenv("DISPLAY", ":31999", 1);
   ASSERT_NE(RegisterTestClass(), 0);
-  testing::internal::CaptureStderr();
-  const Handle window = MakeWindow();
-  const std::string err = testing::internal::GetCapturedStderr();
+  Handle window = kNone;
+  const std::string err = StderrOf([&] { window = MakeWindow(); });
   ASSERT_NE(window, kNone);
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
   const std::string line = "CorvaneEngine: cannot open the display :31999 (";

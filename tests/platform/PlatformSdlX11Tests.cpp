@@ -20,11 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "CapturedOutput.h"
 #include "platform/Platform.h"
 #include "platform/SdlX11Display.h"
 
 namespace corvane::platform {
 namespace {
+
+using corvane::testing::CapturedOutput;
+using corvane::testing::OutputOf;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -307,16 +311,14 @@ TEST_F(X11Platform, RealMessageBoxesAnswerWithTheButtonPressed) {
                               "; sleep 0.3; elif [ $seen = 1 ]; then exit 0; else sleep 0.05; fi; done; exit 1";
     int pressResult = -1;
     std::thread presser([&] { pressResult = std::system(press.c_str()); });
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int answer = os().MessageBox(kNone, "Line one\nline two", c.caption, c.type);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    int answer = 0;
+    const CapturedOutput written =
+        OutputOf([&] { answer = os().MessageBox(kNone, "Line one\nline two", c.caption, c.type); });
     presser.join();
     EXPECT_EQ(pressResult, 0);
     EXPECT_EQ(answer, c.expected);
-    EXPECT_EQ(err, "") << "a shown box writes nothing";
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(written.err, "") << "a shown box writes nothing";
+    EXPECT_EQ(written.out, "");
   }
 }
 

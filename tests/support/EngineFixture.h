@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CapturedOutput.h"
 #include "EngineReset.h"
 #include "ScriptedPlatform.h"
 #include "core/EngineState.h"
@@ -24,25 +25,7 @@ class EngineFixture : public ::testing::Test {
     os = ScriptedPlatform{};
   }
 
-  // Standard output and standard error written while `body` runs.
-  template <typename Body>
-  std::string StdoutOf(Body body) {
-    BeginCapture(true);
-    body();
-    return EndCapture(true);
-  }
-  template <typename Body>
-  std::string StderrOf(Body body) {
-    BeginCapture(false);
-    body();
-    return EndCapture(false);
-  }
-
   ScriptedPlatform os;
-
- private:
-  static void BeginCapture(bool standardOutput);
-  static std::string EndCapture(bool standardOutput);
 };
 
 }  // namespace corvane::testing

@@ -6,6 +6,7 @@
 
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
+#include "PlatformFailureBoxes.h"
 
 namespace corvane::testing {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(FrameCycle, InitWhileOpenKeepsTheOpenWindow) {
   ASSERT_EQ(Init(), 1);
   const Handle window = Engine().window.window;
   EXPECT_EQ(Init(IDYES), 0);
-  EXPECT_EQ(os.boxes.back().text, "Failed To Register The Window Class.");
+  EXPECT_EQ(os.boxes.back(), BoxesOf("RegisterClass").back());
   EXPECT_EQ(Engine().window.window, window);
   EXPECT_TRUE(Engine().window.fullscreenMode) << "the flag holds the new answer";
 }
@@ -193,7 +194,7 @@ TEST_F(FrameCycle, FailedToggleRunsOnWithoutAWindowUntilShutdown) {
   os.Post(os.LiveWindow(), WM_KEYDOWN, VK_F1);
   Render();
   Render();
-  EXPECT_EQ(os.boxes.back().text, "Program Will Now Close.");
+  EXPECT_EQ(os.boxes.back(), BoxesOf("ChangeDisplaySettings").back());
   EXPECT_TRUE(os.windows.empty());
   EXPECT_EQ(os.classes.count("OpenGL"), 1u);
   const int swaps = os.swaps;
@@ -227,7 +228,7 @@ TEST_F(FrameCycle, ShutdownBeforeAnyStart) {
   EXPECT_EQ(cvShutdown(), 0);
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
                                "MessageBox SHUTDOWN ERROR"}));
-  EXPECT_EQ(os.BoxTexts(), Strings{"Could Not Unregister Class."});
+  EXPECT_EQ(os.boxes, BoxesOf("UnregisterClass"));
   EXPECT_EQ(cvIsShutdown(), 1);
   os.calls.clear();
   EXPECT_EQ(cvShutdown(), 0);

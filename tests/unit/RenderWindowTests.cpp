@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "PlatformFailureBoxes.h"
 #include "window/RenderWindow.h"
 
 namespace corvane::testing {
@@ -24,11 +25,6 @@ class RenderWindow : public EngineFixture {
            Rw().deviceContext == kNone && Rw().renderContext == kNone;
   }
   static std::string Box(const ShownBox& box) { return box.caption + ": " + box.text; }
-  Strings Boxes() {
-    Strings out;
-    for (const ShownBox& box : os.boxes) out.push_back(Box(box));
-    return out;
-  }
 };
 
 TEST_F(RenderWindow, OpensInOrderWithTheRequestedFormat) {
@@ -59,31 +55,27 @@ TEST_F(RenderWindow, OpensInOrderWithTheRequestedFormat) {
 TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
   struct Case {
     Strings failing;
-    Strings boxes;
+    ShownBoxes boxes;
   };
   const Case cases[] = {
-      {{"CreateWindowEx"}, {"ERROR: Window Creation Error."}},
-      {{"GetDC"}, {"ERROR: Can't Create A GL Device Context."}},
-      {{"ChoosePixelFormat"}, {"ERROR: Can't Find A Suitable PixelFormat."}},
-      {{"SetPixelFormat"}, {"ERROR: Can't Set The PixelFormat."}},
-      {{"CreateGlContext"}, {"ERROR: Can't Create A GL Rendering Context."}},
-      {{"MakeCurrent"}, {"ERROR: Can't Activate The GL Rendering Context."}},
+      {{"CreateWindowEx"}, BoxesOf("CreateWindowEx")},
+      {{"GetDC"}, BoxesOf("GetDC")},
+      {{"ChoosePixelFormat"}, BoxesOf("ChoosePixelFormat")},
+      {{"SetPixelFormat"}, BoxesOf("SetPixelFormat")},
+      {{"CreateGlContext"}, BoxesOf("CreateGlContext")},
+      {{"MakeCurrent"}, BoxesOf("MakeCurrent")},
       // Teardown failures are shown first, the reason last.
-      {{"GetDC", "UnregisterClass"},
-       {"SHUTDOWN ERROR: Could Not Unregister Class.", "ERROR: Can't Create A GL Device Context."}},
+      {{"GetDC", "UnregisterClass"}, BoxesOfSteps({"UnregisterClass", "GetDC"})},
       {{"MakeCurrent", "MakeCurrentNone", "DeleteGlContext", "ReleaseDC", "DestroyWindow", "UnregisterClass"},
-       {"SHUTDOWN ERROR: Release Of DC And RC Failed.", "SHUTDOWN ERROR: Release Rendering Context Failed.",
-        "SHUTDOWN ERROR: Release Device Context Failed.", "SHUTDOWN ERROR: Could Not Release hWnd.",
-        "SHUTDOWN ERROR: Could Not Unregister Class.", "ERROR: Can't Activate The GL Rendering Context."}},
+       BoxesOfSteps(
+           {"MakeCurrentNone", "DeleteGlContext", "ReleaseDC", "DestroyWindow", "UnregisterClass", "MakeCurrent"})},
   };
   for (const Case& c : cases) {
     StartOver();
     os.failing.insert(c.failing.begin(), c.failing.end());
     EXPECT_EQ(OpenWindowed(), 0) << c.failing[0];
-    EXPECT_EQ(Boxes(), c.boxes) << c.failing[0];
-    for (const ShownBox& box : os.boxes) {
-      EXPECT_EQ(box.type, box.caption == "ERROR" ? MB_OK | MB_ICONEXCLAMATION : MB_OK | MB_ICONINFORMATION);
-    }
+    // Caption, text and type of each box, in order.
+    EXPECT_EQ(os.boxes, c.boxes) << c.failing[0];
     // Handles are forgotten once their release was tried.
     EXPECT_EQ(Rw().window, kNone);
     EXPECT_EQ(Rw().deviceContext, kNone);
@@ -99,8 +91,7 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
     CloseRenderWindow();
     const bool classLeft = os.classes.count("OpenGL") != 0;
     const Strings retried = {"UnregisterClass OpenGL", "MessageBox SHUTDOWN ERROR"};
-    EXPECT_EQ(Boxes(), classLeft ? Strings(1, "SHUTDOWN ERROR: Could Not Unregister Class.") : Strings())
-        << c.failing[0];
+    EXPECT_EQ(os.boxes, classLeft ? BoxesOf("UnregisterClass") : ShownBoxes()) << c.failing[0];
     EXPECT_EQ(os.calls, classLeft ? retried : Strings()) << c.failing[0];
   }
 }
@@ -110,21 +101,23 @@ TEST_F(RenderWindow, AWindowTheSystemCannotMakeIsFollowedByTheSystemsReason) {
     std::string reason;
     std::string printed;
   };
+  const ShownBoxes shown = BoxesOf("CreateWindowEx");
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string box = Box(shown[0]) + "\n";
   const Case cases[] = {
-      {"Could not initialize EGL",
-       "ERROR: Window Creation Error.\nCorvaneEngine: the window could not be made: Could not initialize EGL\n"},
+      {"Could not initialize EGL", box + "CorvaneEngine: the window could not be made: Could not initialize EGL\n"},
       // No reason given (or said already): the box alone.
-      {"", "ERROR: Window Creation Error.\n"},
+      {"", box},
   };
   for (const Case& c : cases) {
     StartOver();
     os.failing.insert("CreateWindowEx");
     os.windowFailureReason = c.reason;
     os.echoBoxesToStderr = true;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(OpenWindowed(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
-    EXPECT_EQ(Boxes(), Strings{"ERROR: Window Creation Error."});
+    int opened = -1;
+    EXPECT_EQ(StderrOf([&] { opened = OpenWindowed(); }), c.printed);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(os.boxes, shown);
     EXPECT_TRUE(IsClosed());
   }
 }
@@ -134,7 +127,7 @@ TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
   const Handle window = Rw().window;
   const Handle context = Rw().renderContext;
   EXPECT_EQ(OpenRenderWindow("Again", 640, 480, 16, false), 0);
-  EXPECT_EQ(Boxes(), Strings{"ERROR: Failed To Register The Window Class."});
+  EXPECT_EQ(os.boxes, BoxesOf("RegisterClass"));
   EXPECT_EQ(Rw().window, window);
   EXPECT_EQ(Rw().renderContext, context);
   EXPECT_EQ(os.currentContext, context);
@@ -160,11 +153,8 @@ TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
   os.failing.insert("ChangeDisplaySettings");
   os.answers = {IDYES};
   ASSERT_EQ(OpenRenderWindow("Fallback", 640, 480, 16, true), 1);
-  ASSERT_EQ(os.boxes.size(), 1u);
-  EXPECT_EQ(os.boxes[0].text,
-            "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?");
-  EXPECT_EQ(os.boxes[0].caption, "Ostrik GL");
-  EXPECT_EQ(os.boxes[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+  // The question alone: the first of the refused mode's boxes.
+  EXPECT_EQ(os.boxes, ShownBoxes{BoxesOf("ChangeDisplaySettings").at(0)});
   EXPECT_TRUE(os.Called("CreateWindowEx Fallback 640x480 windowed"));
   EXPECT_FALSE(Rw().fullscreenMode);
   EXPECT_EQ(os.cursorCounter, 0);
@@ -177,10 +167,7 @@ TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
   StartOver();
   os.failing.insert("ChangeDisplaySettings");
   EXPECT_EQ(OpenRenderWindow("Fallback", 640, 480, 16, true), 0);
-  EXPECT_EQ(Boxes(), (Strings{"Ostrik GL: The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use "
-                              "Windowed Mode Instead?",
-                              "ERROR: Program Will Now Close."}));
-  EXPECT_EQ(os.boxes[1].type, MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(os.boxes, BoxesOf("ChangeDisplaySettings"));
   EXPECT_EQ(os.classes.count("OpenGL"), 1u);
   EXPECT_TRUE(os.windows.empty());
   EXPECT_TRUE(Rw().fullscreenMode);
@@ -196,7 +183,7 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   CloseRenderWindow();
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
                                "MessageBox SHUTDOWN ERROR"}));
-  EXPECT_EQ(Boxes(), Strings{"SHUTDOWN ERROR: Could Not Unregister Class."});
+  EXPECT_EQ(os.boxes, BoxesOf("UnregisterClass"));
 
   ASSERT_EQ(OpenWindowed(), 1);
   os.calls.clear();

@@ -12,10 +12,13 @@
 // (with the same values) and maps its method names to A/W variants.
 #include "platform/Platform.h"
 
+#include "CapturedOutput.h"
 #include "platform/WindowsHeader.h"
 
 namespace corvane::platform {
 namespace {
+
+using corvane::testing::StderrOf;
 
 struct Received {
   Handle window;
@@ -191,9 +194,9 @@ TEST_F(Win32Backend, BoxesAreAnsweredFromTheEnvironmentAndWrittenToStandardError
   for (const Case& c : {Case{"yes", MB_YESNO | MB_ICONEXCLAMATION, IDYES}, Case{"no", MB_YESNO, IDNO},
                         Case{"yes", MB_OK | MB_ICONSTOP, IDOK}, Case{"no", MB_OK, IDOK}}) {
     SetEnvironmentVariableA("CORVANE_DIALOG_ANSWER", c.answer);
-    ::testing::internal::CaptureStderr();
-    const int answer = os->MessageBox(kNone, "Line one\nline two", "Caption", c.type);
-    const std::string written = ::testing::internal::GetCapturedStderr();
+    int answer = 0;
+    const std::string written =
+        StderrOf([&] { answer = os->MessageBox(kNone, "Line one\nline two", "Caption", c.type); });
     EXPECT_EQ(answer, c.expected) << c.answer << " " << c.type;
     EXPECT_EQ(written, "Caption: Line one\nline two\n");
   }
@@ -240,9 +243,9 @@ TEST_F(Win32Backend, AnotherValueIsNamedOnceInFullAndTheBoxesAreShown) {
     boxPressed = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, &PressTheOpenBox);
     ASSERT_NE(timer, 0U);
-    ::testing::internal::CaptureStderr();
-    const int answer = os->MessageBox(kNone, "Line one\nline two", "Caption", c.type);
-    const std::string written = ::testing::internal::GetCapturedStderr();
+    int answer = 0;
+    const std::string written =
+        StderrOf([&] { answer = os->MessageBox(kNone, "Line one\nline two", "Caption", c.type); });
     KillTimer(nullptr, timer);
     EXPECT_TRUE(boxPressed) << "the box was shown";
     EXPECT_EQ(answer, c.button) << c.type;
