@@ -109,7 +109,7 @@ void DrawGeometry(dGeomID geometry) {
 
 std::int32_t DrawObjs() {
   NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
-  const EngineState::ObjectTable& objects = Engine().objects;
+  const physics::ObjectTable& objects = Engine().objects;
   // The display may go away while objects are drawn (a GL call that asks
   // the X server for the window's size finds it gone): from then on, not
   // one GL call more.

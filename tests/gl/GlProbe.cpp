@@ -281,13 +281,13 @@ void DrawingTest::SetUp() {
   static const bool odeReady = dInitODE2(0) != 0;
   ASSERT_TRUE(odeReady);
   Engine().draw = EngineState::DrawingState{};
-  physics::EmptyTable();
+  physics::EmptyTable(Engine().objects);
   OpenContext();
 }
 
 void DrawingTest::TearDown() {
   CloseContext();
-  physics::EmptyTable();
+  physics::EmptyTable(Engine().objects);
   for (dGeomID g : geometries_) {
     dGeomDestroy(g);
   }
