@@ -1,8 +1,8 @@
 // All state of the engine: one process-wide instance, made when the library
 // is loaded and never freed. Members are grouped by the subsystem that owns
 // them (the physics groups' types are declared beside the physics, in
-// physics/PhysicsScene.h and physics/ObjectTable.h); every start value is
-// the value at load.
+// physics/PhysicsScene.h and physics/ObjectTable.h, the drawing state's in
+// draw/DrawingState.h); every start value is the value at load.
 #pragma once
 
 #include <ode/ode.h>
@@ -12,6 +12,7 @@
 #include "CorvaneEngine.h"
 #include "core/EngineTypes.h"
 #include "core/PlatformInUse.h"
+#include "draw/DrawingState.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
 #include "platform/Platform.h"
@@ -32,13 +33,6 @@ struct Camera {
   Vec3 eye;
   Vec3 lookAt;
   Vec3 up{0.0f, -1.0f, 0.0f};  // the view's up vector (cvSetCameraUp)
-};
-
-struct DrawColor {
-  float red = 0.0f;
-  float green = 0.0f;
-  float blue = 0.0f;
-  float alpha = 0.0f;
 };
 
 struct EngineState {
@@ -75,13 +69,7 @@ struct EngineState {
     bool frameOpen = false;
   } frame;
 
-  struct DrawingState {
-    DrawColor color;
-    std::uint32_t sphereList = 0;  // GL display-list name; 0 for none
-    float invLen = 0.0f;
-    float stretch = 0.0f;
-    bool shadowFactorsReady = false;
-  } draw;
+  draw::DrawingState draw;
 
   // Notes on standard error about calls made out of order (core/Diagnostics.h).
   struct MisuseNotes {

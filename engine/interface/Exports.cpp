@@ -96,9 +96,9 @@ int32_t Ungated(ExportGate&, int32_t, Work work) {
 
 }  // namespace
 
-// What each export does once its gate lets it in: the physics exports look
-// the state up here, once a call, and hand the physics the groups of it that
-// it uses.
+// What each export does once its gate lets it in: the physics and drawing
+// exports look the state up here, once a call, and hand the subsystem the
+// groups of it that it uses.
 namespace work {
 
 int32_t InitCorvaneEngine() { return window::InitEngine(); }
@@ -121,7 +121,10 @@ int32_t cvInitPhysics() {
   EngineState& e = Engine();
   return physics::InitPhysics(e.physics, e.objects);
 }
-int32_t cvDrawObjs() { return draw::DrawObjs(); }
+int32_t cvDrawObjs() {
+  EngineState& e = Engine();
+  return draw::DrawObjs(e.objects, e.draw);
+}
 int32_t cvSetCameraPos(float x, float y, float z) { return window::SetCameraPos(x, y, z); }
 int32_t cvSetCameraLookAt(float x, float y, float z) { return window::SetCameraLookAt(x, y, z); }
 int32_t cvIncCameraPos(float dx, float dy, float dz) { return window::IncCameraPos(dx, dy, dz); }
@@ -130,7 +133,7 @@ int32_t cvAddForce(int32_t index, float fx, float fy, float fz) {
   EngineState& e = Engine();
   return physics::AddForce(e.physics, e.objects, index, fx, fy, fz);
 }
-int32_t cvDSetColor(float r, float g, float b) { return draw::DSetColor(r, g, b); }
+int32_t cvDSetColor(float r, float g, float b) { return draw::DSetColor(Engine().draw, r, g, b); }
 int32_t cvIsShutdown() { return window::IsShutdown(); }
 int32_t cvSetObjPos(float x, float y, float z) { return physics::SetObjPos(Engine().objects, x, y, z); }
 int32_t cvSetObjRot(float ax, float ay, float az, float angle) {

@@ -176,7 +176,7 @@ void CloseRenderWindow(Teardown teardown) {
     failed(platform.MakeCurrent(kNone, kNone), "Release Of DC And RC Failed.");
     failed(platform.DeleteGlContext(renderWindow.renderContext), "Release Rendering Context Failed.");
     renderWindow.renderContext = kNone;
-    draw::ForgetSphereList();
+    draw::ForgetSphereList(Engine().draw);
   }
 
   if (renderWindow.deviceContext != kNone) {

@@ -280,7 +280,7 @@ std::ostream& operator<<(std::ostream& out, const StackState& s) {
 void DrawingTest::SetUp() {
   static const bool odeReady = dInitODE2(0) != 0;
   ASSERT_TRUE(odeReady);
-  Engine().draw = EngineState::DrawingState{};
+  Engine().draw = draw::DrawingState{};
   physics::EmptyTable(Engine().objects);
   OpenContext();
 }
@@ -296,7 +296,7 @@ void DrawingTest::TearDown() {
 
 void DrawingTest::CloseContext() {
   gl.reset();
-  draw::ForgetSphereList();
+  draw::ForgetSphereList(Engine().draw);
 }
 
 void DrawingTest::OpenContext() {

@@ -70,8 +70,8 @@ TEST_F(DrawingTest, BoxShadowFallsWhereTheLightCastsIt) {
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {0.5f, 0.5f, 0.5f};
   const Rotation identity = IdentityRotation();
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  draw::DrawBox(position, identity.data(), sides);
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+  draw::DrawBox(Engine().draw, position, identity.data(), sides);
 
   const struct {
     Vec3 point;
@@ -100,8 +100,8 @@ TEST_F(DrawingTest, BoxFacesAreEachOneColour) {
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {1.0f, 1.0f, 1.0f};
   const Rotation identity = IdentityRotation();
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  draw::DrawBox(position, identity.data(), sides);
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+  draw::DrawBox(Engine().draw, position, identity.data(), sides);
 
   const struct {
     const char* face;
@@ -127,8 +127,8 @@ TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
 
   BeginSceneFrame();
   draw::DrawGround();
-  draw::DSetColor(1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(draw::DrawObjs(), 1);
+  draw::DSetColor(Engine().draw, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw), 1);
 
   for (double x : {-2.0, 0.0, 2.0}) {
     const Rgb object = PixelOf({x, 0.0, 1.0});
@@ -155,16 +155,18 @@ TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
     dGeomID geometry;
     std::function<void()> direct;
   } cases[] = {
-      {"box", Box({0.5, 1.25, 2.0}, p, rotation), [&] { draw::DrawBox(position, rotation.data(), sides); }},
-      {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(position, rotation.data(), 0.75f); }},
-      {"capsule", Capsule(0.25, 1.5, p, rotation), [&] { draw::DrawCapsule(position, rotation.data(), 1.5f, 0.25f); }},
+      {"box", Box({0.5, 1.25, 2.0}, p, rotation),
+       [&] { draw::DrawBox(Engine().draw, position, rotation.data(), sides); }},
+      {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(Engine().draw, position, rotation.data(), 0.75f); }},
+      {"capsule", Capsule(0.25, 1.5, p, rotation),
+       [&] { draw::DrawCapsule(Engine().draw, position, rotation.data(), 1.5f, 0.25f); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+    draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
     const auto expected = FeedbackTriangles(c.direct);
-    draw::DSetColor(0.0f, 0.0f, 1.0f);
-    const auto drawn = FeedbackTriangles([&c] { draw::DrawGeometry(c.geometry); });
+    draw::DSetColor(Engine().draw, 0.0f, 0.0f, 1.0f);
+    const auto drawn = FeedbackTriangles([&c] { draw::DrawGeometry(Engine().draw, c.geometry); });
     ASSERT_EQ(drawn.size(), expected.size());
     for (size_t i = 0; i < drawn.size(); ++i) {
       for (int j = 0; j < 3; ++j) {
@@ -177,11 +179,11 @@ TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
   }
 
   // No geometry, or one of a class the table never holds: nothing drawn.
-  draw::DSetColor(0.0f, 0.0f, 1.0f);
-  EXPECT_TRUE(FeedbackTriangles([] { draw::DrawGeometry(nullptr); }).empty());
+  draw::DSetColor(Engine().draw, 0.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(FeedbackTriangles([] { draw::DrawGeometry(Engine().draw, nullptr); }).empty());
   EXPECT_EQ(Engine().draw.color.blue, 1.0f) << "a null geometry changed the drawing colour";
   const dGeomID plane = Plane();
-  EXPECT_TRUE(FeedbackTriangles([plane] { draw::DrawGeometry(plane); }).empty());
+  EXPECT_TRUE(FeedbackTriangles([plane] { draw::DrawGeometry(Engine().draw, plane); }).empty());
 }
 
 // Slots below the fill count are walked in order with all three geometry
@@ -198,7 +200,7 @@ TEST_F(DrawingTest, DrawObjsDrawsEveryGeometryBelowTheFillCountInOrder) {
   Engine().objects.fillCount = 4;
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
+  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw); });
   EXPECT_EQ(result, 1);
   // The box and the capsule share no pixel with the shadow drawn before them
   // and are drawn lit together, then their shadows; the sphere's lit half
@@ -261,10 +263,10 @@ TEST_F(DrawingTest, DrawObjsGivesThePixelsOfTheShapesDrawnOneByOne) {
       drawShapes();
       return ReadFrame();
     };
-    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(); });
+    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(Engine().objects, Engine().draw); });
     const std::vector<GLubyte> oneByOne = frame([&c] {
       for (int i = 0; i < c.count; ++i) {
-        draw::DrawGeometry(Engine().objects.slots[i].geometry[0]);
+        draw::DrawGeometry(Engine().draw, Engine().objects.slots[i].geometry[0]);
       }
     });
     ASSERT_EQ(grouped.size(), oneByOne.size());
@@ -300,7 +302,7 @@ TEST_F(DrawingTest, DrawObjsSwitchesPassesOncePerGroupOfShapesNotPerShape) {
   }
   Engine().objects.fillCount = 100;
 
-  const auto passes = Passes(FeedbackTriangles([] { draw::DrawObjs(); }));
+  const auto passes = Passes(FeedbackTriangles([] { draw::DrawObjs(Engine().objects, Engine().draw); }));
   int litTriangles = 0;
   int shadowTriangles = 0;
   for (const Pass& pass : passes) {
@@ -316,7 +318,7 @@ TEST_F(DrawingTest, EmptyTableDrawsNothing) {
   FillSlot(0, Box({1.0, 1.0, 1.0}, {0.0, 0.0, 1.0}, IdentityRotation()));
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
+  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw); });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(triangles.empty());
   // Nothing was drawn, so the drawing colour is still the one at load.
