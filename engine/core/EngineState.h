@@ -1,39 +1,40 @@
-// All state of the engine: one process-wide instance, made when the library
-// is loaded and never freed. Members are grouped by the subsystem that owns
-// them (the physics groups' types are declared beside the physics, in
-// physics/PhysicsScene.h and physics/ObjectTable.h, the drawing state's in
-// draw/DrawingState.h); every start value is the value at load.
+// The engine's state: one process-wide instance, made when the library is
+// loaded and never freed, composed of the groups of state that the
+// subsystems own. Each group's type is declared, data only, beside its
+// owner (physics/PhysicsScene.h, physics/ObjectTable.h,
+// window/RenderWindow.h, window/FrameCycle.h, draw/DrawingState.h,
+// core/Diagnostics.h); every start value there is the value at load.
+//
+// These includes are the one place where core names the subsystems above
+// it: core composes their groups into the one instance and calls nothing
+// of them. The state is looked up once, at the exports
+// (interface/Exports.cpp), which hand each subsystem function exactly the
+// groups it uses; below them only the callbacks that come with no caller's
+// state (the physics library's allocator, the window procedure) and the
+// platform lookup reach the instance.
+//
+// Not all of the engine's mutable state is here. Kept apart on purpose:
+// - the calling-thread gate and each thread's refusal record
+//   (core/CallingThreads.cpp, core/Diagnostics.cpp): they must work before
+//   and apart from the engine's state, and per thread;
+// - the trace's destination (core/Diagnostics.cpp): CORVANE_TRACE_FILE or
+//   cvSetTraceFile, which belong to the process's output rather than to the
+//   engine;
+// - the SDL backend's X11 error handlers and box-process bookkeeping
+//   (platform/SdlX11Display.cpp, platform/SdlBoxProcess.cpp): handlers of
+//   the X library and of signals, process-wide.
 #pragma once
 
-#include <ode/ode.h>
-
-#include <cstdint>
-
-#include "CorvaneEngine.h"
-#include "core/EngineTypes.h"
+#include "core/Diagnostics.h"
 #include "core/PlatformInUse.h"
 #include "draw/DrawingState.h"
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
 #include "platform/Platform.h"
+#include "window/FrameCycle.h"
+#include "window/RenderWindow.h"
 
 namespace corvane {
-
-constexpr int kKeyCount = 256;
-
-struct FrameClock {
-  std::uint32_t frameStartTick = 0;
-  std::uint32_t previousFrameTick = 0;
-  std::uint32_t elapsedMs = 0;
-  std::uint32_t fpsWindowStartTick = 0;
-  std::int32_t framesCounted = 0;
-};
-
-struct Camera {
-  Vec3 eye;
-  Vec3 lookAt;
-  Vec3 up{0.0f, -1.0f, 0.0f};  // the view's up vector (cvSetCameraUp)
-};
 
 struct EngineState {
   // The platform backend; none until first use, then the one this build
@@ -42,40 +43,10 @@ struct EngineState {
 
   physics::PhysicsScene physics;
   physics::ObjectTable objects;
-
-  struct RenderWindow {
-    platform::Handle instance = platform::kNone;
-    platform::Handle window = platform::kNone;
-    platform::Handle deviceContext = platform::kNone;
-    platform::Handle renderContext = platform::kNone;
-    bool fullscreenMode = true;
-    std::uint8_t keyDown[kKeyCount] = {};
-    platform::PixelFormatRequest pixelFormat;
-    bool pixelFormatFilled = false;
-    // The class "OpenGL" was unregistered by a teardown and not registered
-    // since: a later teardown (cvShutdown's after an opening that failed and
-    // took itself down) has no class to unregister and says nothing of it.
-    bool classUnregistered = false;
-  } window;
-
-  struct FrameCycle {
-    std::int32_t shutdownFlag = 0;
-    std::int32_t quitFlag = 0;
-    platform::Message lastMessage;
-    FrameClock clock;
-    Camera camera;
-    // Between cvBeginScene and cvRender: the back buffer holds the frame
-    // being drawn, which cvReadFrame and cvSaveFrame read.
-    bool frameOpen = false;
-  } frame;
-
+  window::RenderWindow window;
+  window::FrameCycle frame;
   draw::DrawingState draw;
-
-  // Notes on standard error about calls made out of order (core/Diagnostics.h).
-  struct MisuseNotes {
-    bool started = false;               // InitCorvaneEngine has been called
-    std::uint32_t saidBeforeStart = 0;  // exports already noted as called before it
-  } notes;
+  MisuseNotes notes;
 };
 
 // The one instance.

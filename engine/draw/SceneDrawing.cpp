@@ -29,8 +29,8 @@ void GroundCorner(float x, float y) {
 
 }  // namespace
 
-std::int32_t DrawGround() {
-  NoteIfNotStarted("cvDrawGround", "there is no window, nothing is drawn");
+std::int32_t DrawGround(MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvDrawGround", "there is no window, nothing is drawn");
   if (PlatformInUse().DisplayLost()) {
     return 1;  // the window's display is gone: not one GL call more
   }
@@ -108,8 +108,8 @@ void DrawGeometry(DrawingState& draw, dGeomID geometry) {
   }
 }
 
-std::int32_t DrawObjs(const physics::ObjectTable& objects, DrawingState& draw) {
-  NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
+std::int32_t DrawObjs(const physics::ObjectTable& objects, DrawingState& draw, MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvDrawObjs", "there is no window, nothing is drawn");
   // The display may go away while objects are drawn (a GL call that asks
   // the X server for the window's size finds it gone): from then on, not
   // one GL call more.

@@ -33,8 +33,8 @@ TEST_F(DrawingTest, EveryDrawingOperationLeavesStackAndDepthRangeAsFound) {
       {"DrawBox", [&] { draw::DrawBox(Engine().draw, position, rotation.data(), sides); }},
       {"DrawSphere", [&] { draw::DrawSphere(Engine().draw, position, rotation.data(), 0.75f); }},
       {"DrawCapsule", [&] { draw::DrawCapsule(Engine().draw, position, identity.data(), 2.0f, 0.5f); }},
-      {"DrawGround", [] { draw::DrawGround(); }},
-      {"DrawObjs", [] { draw::DrawObjs(Engine().objects, Engine().draw); }},
+      {"DrawGround", [] { draw::DrawGround(Engine().notes); }},
+      {"DrawObjs", [] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); }},
       {"BoxMesh", [] { draw::BoxMesh(1.0f, 1.0f, 1.0f); }},
       {"SphereMesh", [] { draw::SphereMesh(Engine().draw); }},
       {"CapsuleMesh", [] { draw::CapsuleMesh(1.0f, 1.0f); }},
@@ -75,7 +75,7 @@ TEST_F(DrawingTest, SphereListIsCompiledOncePerContextAndAgainAfterContextChange
   OpenContext();
 
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   EXPECT_EQ(CountSubmitted(drawSphere).vertices, 264u);
   const GLuint second = Engine().draw.sphereList;
   ASSERT_NE(second, 0u);
@@ -95,9 +95,9 @@ TEST_F(DrawingTest, DrawingWithoutCurrentContextChangesNothing) {
   const Rotation identity = IdentityRotation();
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {1.0f, 1.0f, 1.0f};
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   draw::DSetColor(Engine().draw, 1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw), 1);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
   draw::DrawSphere(Engine().draw, position, identity.data(), 1.0f);
   draw::DrawBox(Engine().draw, position, identity.data(), sides);
   draw::DrawCapsule(Engine().draw, position, identity.data(), 1.0f, 0.5f);
@@ -109,7 +109,7 @@ TEST_F(DrawingTest, DrawingWithoutCurrentContextChangesNothing) {
   EXPECT_TRUE(ReadFrame() == frameBefore) << "pixels changed while no context was current";
 
   // With the context back, the sphere list is made at the next sphere.
-  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw), 1);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
   EXPECT_NE(Engine().draw.sphereList, 0u);
   const Rgb sphere = PixelOf({0.0, 0.0, 1.0});
   EXPECT_TRUE(IsLitYellow(sphere)) << sphere;

@@ -23,7 +23,7 @@ constexpr double kClear[3] = {0.0, 0.0, 0.3};
 
 TEST_F(DrawingTest, GroundIsOneFlatColourBelowTheClearedSky) {
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
 
   for (const Vec3& point : {Vec3{0.0, 0.0, 0.0}, Vec3{3.0, -20.0, 0.0}, Vec3{-1.5, 2.0, 0.0}}) {
     const Rgb pixel = PixelOf(point);
@@ -43,7 +43,7 @@ TEST_F(DrawingTest, GroundIsOneFlatColourBelowTheClearedSky) {
 
 // The ground is one unlit square from -100 to 100 in x and y at z = 0.
 TEST_F(DrawingTest, GroundIsTheSquareOfSide200AtHeightZero) {
-  const auto triangles = FeedbackTriangles([] { draw::DrawGround(); }, 150.0);
+  const auto triangles = FeedbackTriangles([] { draw::DrawGround(Engine().notes); }, 150.0);
   ASSERT_EQ(triangles.size(), 2u);
   double area = 0.0;
   for (const FedTriangle& t : triangles) {
@@ -66,7 +66,7 @@ TEST_F(DrawingTest, GroundIsTheSquareOfSide200AtHeightZero) {
 // height.
 TEST_F(DrawingTest, BoxShadowFallsWhereTheLightCastsIt) {
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {0.5f, 0.5f, 0.5f};
   const Rotation identity = IdentityRotation();
@@ -126,9 +126,9 @@ TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
   FillRowOfShapes();
 
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   draw::DSetColor(Engine().draw, 1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw), 1);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
 
   for (double x : {-2.0, 0.0, 2.0}) {
     const Rgb object = PixelOf({x, 0.0, 1.0});
@@ -200,7 +200,8 @@ TEST_F(DrawingTest, DrawObjsDrawsEveryGeometryBelowTheFillCountInOrder) {
   Engine().objects.fillCount = 4;
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw); });
+  const auto triangles =
+      FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
   EXPECT_EQ(result, 1);
   // The box and the capsule share no pixel with the shadow drawn before them
   // and are drawn lit together, then their shadows; the sphere's lit half
@@ -259,11 +260,11 @@ TEST_F(DrawingTest, DrawObjsGivesThePixelsOfTheShapesDrawnOneByOne) {
       BeginSceneFrame();
       glRotatef(static_cast<float>(c.tilt), 1.0f, 0.0f, 0.0f);
       glRotatef(static_cast<float>(c.turn), 0.0f, 0.0f, 1.0f);
-      draw::DrawGround();
+      draw::DrawGround(Engine().notes);
       drawShapes();
       return ReadFrame();
     };
-    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(Engine().objects, Engine().draw); });
+    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
     const std::vector<GLubyte> oneByOne = frame([&c] {
       for (int i = 0; i < c.count; ++i) {
         draw::DrawGeometry(Engine().draw, Engine().objects.slots[i].geometry[0]);
@@ -302,7 +303,8 @@ TEST_F(DrawingTest, DrawObjsSwitchesPassesOncePerGroupOfShapesNotPerShape) {
   }
   Engine().objects.fillCount = 100;
 
-  const auto passes = Passes(FeedbackTriangles([] { draw::DrawObjs(Engine().objects, Engine().draw); }));
+  const auto passes =
+      Passes(FeedbackTriangles([] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); }));
   int litTriangles = 0;
   int shadowTriangles = 0;
   for (const Pass& pass : passes) {
@@ -318,7 +320,8 @@ TEST_F(DrawingTest, EmptyTableDrawsNothing) {
   FillSlot(0, Box({1.0, 1.0, 1.0}, {0.0, 0.0, 1.0}, IdentityRotation()));
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw); });
+  const auto triangles =
+      FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(triangles.empty());
   // Nothing was drawn, so the drawing colour is still the one at load.

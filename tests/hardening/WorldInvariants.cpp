@@ -130,7 +130,7 @@ std::string CheckWorld() {
 }
 
 std::string CheckWindow(const testing::ScriptedPlatform& os, bool releasesRefused) {
-  const EngineState::RenderWindow& rw = Engine().window;
+  const window::RenderWindow& rw = Engine().window;
   if (rw.window != platform::kNone && os.windows.count(rw.window) == 0) return "the engine holds a window that is gone";
   if (rw.renderContext != platform::kNone && os.contexts.count(rw.renderContext) == 0) {
     return "the engine holds a GL context that is gone";
