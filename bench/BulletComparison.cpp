@@ -65,7 +65,7 @@ int CompareChild(const Options& options, const char* scene, int steps, bool ever
     state.enabled = b.enabled;
     WriteBody(world.Body(index), state);
   }
-  const corvane::EngineState::PhysicsScene& physics = corvane::Engine().physics;
+  const corvane::physics::PhysicsScene& physics = corvane::Engine().physics;
   const auto awake = [&world] {
     int count = 0;
     for (int i = 0; i < world.BodyCount(); ++i) count += dBodyIsEnabled(world.Body(i)) ? 1 : 0;

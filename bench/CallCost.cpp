@@ -12,6 +12,7 @@
 #include "CorvaneEngine.h"
 #include "DemoSchedule.h"
 #include "HostMxcsr.h"
+#include "core/EngineState.h"
 #include "core/FloatingPointState.h"
 #include "window/FrameCycle.h"
 
@@ -66,7 +67,7 @@ void CallSection(const Options& options, std::vector<Row>& rows) {
   const long calls = options.quick ? 2000000 : 20000000;
   const std::uint32_t host = ReadMxcsr();
 
-  const double direct = NsPerCall(options, calls, [] { return corvane::window::IsShutdown(); });
+  const double direct = NsPerCall(options, calls, [] { return corvane::window::IsShutdown(corvane::Engine().frame); });
   const double exported = NsPerCall(options, calls, [] { return cvIsShutdown(); });
   const double guard = NsPerCall(options, calls, GuardOnly);
   WriteMxcsr(0x1900);

@@ -40,7 +40,7 @@ void BuildRestingScene(World& world, SceneKind kind, int count) {
 }
 
 std::vector<dGeomID> EngineGeometries() {
-  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  const corvane::physics::ObjectTable& table = corvane::Engine().objects;
   std::vector<dGeomID> geometries;
   for (int i = 0; i < table.fillCount; ++i) {
     if (table.slots[i].geometry[0] != nullptr) geometries.push_back(table.slots[i].geometry[0]);

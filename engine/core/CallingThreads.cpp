@@ -7,7 +7,7 @@
 #endif
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "core/PlatformInUse.h"
 
 namespace corvane {
 
@@ -138,12 +138,6 @@ bool FirstReport(ExportGate& gate, std::uint64_t caller) {
   return true;
 }
 
-// The owner's window, or what is left of it, still exists.
-bool WindowHeld() {
-  const EngineState::RenderWindow& renderWindow = Engine().window;
-  return renderWindow.window != platform::kNone || renderWindow.renderContext != platform::kNone;
-}
-
 // Refuses a call of another thread than the owner, with one line per export
 // and calling thread: "called on thread N<relation>thread M<rest>". Every
 // refusal counts, and is the calling thread's last, line or not.
@@ -164,15 +158,16 @@ std::uint64_t CallingThreadNumber() { return ThisThread(); }
 
 // Entry of every export. The owner's calls go straight in; under the lock,
 // an engine with no owner, or with one that has ended, is taken over. With
-// `claim` (InitCorvaneEngine) a live owner also gives the engine up when it
-// is not inside a call and has no window open.
+// `ownerHoldsWindow` (the claim of InitCorvaneEngine) a live owner also
+// gives the engine up when it is not inside a call and has no window open.
 //
 // An owner that is not inside a call may be ending: a host that has joined
 // it (by its own means, which may return before the system's thread has
 // gone) and goes on must not be refused. Such a call waits for the owner's
 // end, at most kEndingOwnerWaitMs once per calling thread and owner, and
 // takes the engine over if it ends.
-bool Enter(ExportGate& gate, OwnerCall& call, bool claim) {
+bool Enter(ExportGate& gate, OwnerCall& call, bool (*ownerHoldsWindow)()) {
+  const bool claim = ownerHoldsWindow != nullptr;
   const std::uint64_t self = ThisThread();
   if (gOwner.load() == self && EnterAsOwner(self, call.entered_)) return true;
   std::uint64_t owner = kNoOwner;
@@ -192,7 +187,7 @@ bool Enter(ExportGate& gate, OwnerCall& call, bool claim) {
         // refused; it keeps the engine if it is inside a call or has its
         // window open.
         gOwner.store(self);
-        if (gOwnerCalls.load() == 0 && !WindowHeld()) {
+        if (gOwnerCalls.load() == 0 && !ownerHoldsWindow()) {
           BecomeOwner(self);
           return EnterAsOwner(self, call.entered_);
         }
@@ -218,9 +213,11 @@ bool Enter(ExportGate& gate, OwnerCall& call, bool claim) {
   return false;
 }
 
-bool EnterCall(ExportGate& gate, OwnerCall& call) { return Enter(gate, call, false); }
+bool EnterCall(ExportGate& gate, OwnerCall& call) { return Enter(gate, call, nullptr); }
 
-bool ClaimEngine(ExportGate& gate, OwnerCall& call) { return Enter(gate, call, true); }
+bool ClaimEngine(ExportGate& gate, OwnerCall& call, bool (*ownerHoldsWindow)()) {
+  return Enter(gate, call, ownerHoldsWindow);
+}
 
 void ForgetOwner() {
   Locked hold;

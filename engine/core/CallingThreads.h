@@ -43,7 +43,7 @@ class OwnerCall {
   std::uint64_t EndedOwner() const { return endedOwner_; }
 
  private:
-  friend bool Enter(ExportGate& gate, OwnerCall& call, bool claim);
+  friend bool Enter(ExportGate& gate, OwnerCall& call, bool (*ownerHoldsWindow)());
   bool entered_ = false;
   std::uint64_t endedOwner_ = 0;
 };
@@ -55,8 +55,9 @@ bool EnterCall(ExportGate& gate, OwnerCall& call);
 
 // Entry of InitCorvaneEngine: as EnterCall, but a thread other than the
 // owner takes the engine over when the owner has no window open and is not
-// inside a call.
-bool ClaimEngine(ExportGate& gate, OwnerCall& call);
+// inside a call. `ownerHoldsWindow` tells whether the window (or what is
+// left of it) still exists; it is asked with the owner's calls held off.
+bool ClaimEngine(ExportGate& gate, OwnerCall& call, bool (*ownerHoldsWindow)());
 
 // The system's number of the calling thread.
 std::uint64_t CallingThreadNumber();

@@ -15,8 +15,6 @@
 #include <unistd.h>
 #endif
 
-#include "core/EngineState.h"
-
 namespace corvane {
 
 namespace {
@@ -189,8 +187,7 @@ std::string ShortenedForLine(const char* text) {
   return whole.substr(0, headEnd) + "..." + whole.substr(tailStart);
 }
 
-void NoteIfNotStarted(const char* exportName, const char* consequence) {
-  EngineState::MisuseNotes& notes = Engine().notes;
+void NoteIfNotStarted(MisuseNotes& notes, const char* exportName, const char* consequence) {
   if (notes.started) return;
   // One bit per export that can be noted; an export not in the list is
   // noted every time.

@@ -43,12 +43,18 @@ void Misuse(const char* exportName, const char* format, ...) __attribute__((form
 // abort gives there, without the C runtime's own box), with abort elsewhere.
 [[noreturn]] void EndProcess(const char* exportName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Notes on standard error about calls made out of order.
+struct MisuseNotes {
+  bool started = false;               // InitCorvaneEngine has been called
+  std::uint32_t saidBeforeStart = 0;  // exports already noted as called before it
+};
+
 // For the window and drawing exports: before the first InitCorvaneEngine
-// there is no window, and the call says so once per export,
-// "<export>: called before InitCorvaneEngine: <consequence>; call
-// InitCorvaneEngine first". Later calls, and every call after the first
+// (`notes.started`, set by it) there is no window, and the call says so once
+// per export, "<export>: called before InitCorvaneEngine: <consequence>;
+// call InitCorvaneEngine first". Later calls, and every call after the first
 // InitCorvaneEngine (successful or not), say nothing.
-void NoteIfNotStarted(const char* exportName, const char* consequence);
+void NoteIfNotStarted(MisuseNotes& notes, const char* exportName, const char* consequence);
 
 // A caller's text (a path) as a line quotes it: as it is up to
 // kQuotedTextMost bytes; a longer one keeps its beginning and its end with

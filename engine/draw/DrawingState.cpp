@@ -4,8 +4,6 @@
 
 #include <GL/gl.h>
 
-#include "core/EngineState.h"
-
 namespace corvane::draw {
 
 namespace {
@@ -25,8 +23,8 @@ constexpr double kShadowDepthFar = 0.9999;
 
 }  // namespace
 
-void SetDrawColor(float red, float green, float blue, float alpha) {
-  DrawColor& color = Engine().draw.color;
+void SetDrawColor(DrawingState& draw, float red, float green, float blue, float alpha) {
+  DrawColor& color = draw.color;
   color.red = red;
   color.green = green;
   color.blue = blue;
@@ -43,10 +41,10 @@ void ApplyMaterial(float red, float green, float blue, float alpha) {
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kShininess);
 }
 
-void BeginLitPass() {
+void BeginLitPass(const DrawingState& draw) {
   glEnable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
-  const DrawColor& color = Engine().draw.color;
+  const DrawColor& color = draw.color;
   ApplyMaterial(color.red, color.green, color.blue, color.alpha);
   glDisable(GL_BLEND);
 }
@@ -85,6 +83,6 @@ void PushShadowProjection() {
   glMultMatrixf(matrix);
 }
 
-void ForgetSphereList() { Engine().draw.sphereList = 0; }
+void ForgetSphereList(DrawingState& draw) { draw.sphereList = 0; }
 
 }  // namespace corvane::draw

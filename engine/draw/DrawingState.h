@@ -4,7 +4,31 @@
 
 #include <ode/ode.h>
 
+#include <cstdint>
+
+namespace corvane {
+
+struct DrawColor {
+  float red = 0.0f;
+  float green = 0.0f;
+  float blue = 0.0f;
+  float alpha = 0.0f;
+};
+
+}  // namespace corvane
+
 namespace corvane::draw {
+
+// The drawing's state: the colour the next shape is drawn in, the sphere's
+// display list in the current GL context, and the sphere shadow's factors
+// (worked out at first use).
+struct DrawingState {
+  DrawColor color;
+  std::uint32_t sphereList = 0;  // GL display-list name; 0 for none
+  float invLen = 0.0f;
+  float stretch = 0.0f;
+  bool shadowFactorsReady = false;
+};
 
 // The direction the light comes from; the scene light and the shadow
 // projection both use it.
@@ -20,11 +44,11 @@ constexpr float kShadowShear[2] = {kLightDirection[0] / kLightDirection[2], kLig
 constexpr float kGroundTexOffset = 0.5f;
 
 // Stores the current drawing colour.
-void SetDrawColor(float red, float green, float blue, float alpha);
+void SetDrawColor(DrawingState& draw, float red, float green, float blue, float alpha);
 // Sets the front and back material from a colour.
 void ApplyMaterial(float red, float green, float blue, float alpha);
 // Lighting on, texturing and blending off, material from the drawing colour.
-void BeginLitPass();
+void BeginLitPass(const DrawingState& draw);
 // Lighting and texturing off, the shadow colour, depth range [0, 0.9999].
 void BeginShadowPass();
 // position: 3 floats; rotation: 12 floats in ODE's 3x4 row layout.
@@ -32,6 +56,6 @@ void PushPose(const float position[3], const float rotation[12]);
 // Pushes the model-view matrix and flattens along the light onto z = 0.
 void PushShadowProjection();
 // Forgets the sphere display list (its context is gone); no GL call.
-void ForgetSphereList();
+void ForgetSphereList(DrawingState& draw);
 
 }  // namespace corvane::draw

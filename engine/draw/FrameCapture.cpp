@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
 #include "draw/PngFile.h"
 #include "platform/FileReplacement.h"
+#include "window/FrameCycle.h"
+#include "window/RenderWindow.h"
 
 namespace corvane::draw {
 
@@ -23,9 +24,9 @@ struct FrameSize {
 };
 
 // The frame covers the viewport, which the window keeps at its client size.
-FrameSize SizeOfFrame() {
+FrameSize SizeOfFrame(const window::RenderWindow& renderWindow) {
   FrameSize size;
-  if (Engine().window.renderContext == platform::kNone) return size;
+  if (renderWindow.renderContext == platform::kNone) return size;
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   size.width = std::max(viewport[2], 0);
@@ -35,19 +36,19 @@ FrameSize SizeOfFrame() {
 
 // The frame's size when it can be read now; otherwise the refusal line and
 // an empty size.
-FrameSize FrameToRead(const char* exportName) {
-  const EngineState& state = Engine();
-  if (state.window.renderContext == platform::kNone) {
+FrameSize FrameToRead(const window::RenderWindow& renderWindow, const window::FrameCycle& frame,
+                      const char* exportName) {
+  if (renderWindow.renderContext == platform::kNone) {
     Refuse(exportName, "no window is open (call InitCorvaneEngine first); there is no frame to read");
     return {};
   }
-  if (!state.frame.frameOpen) {
+  if (!frame.frameOpen) {
     Refuse(exportName,
            "no frame is being drawn; call it after cvBeginScene and the drawing calls, before cvRender presents the "
            "frame");
     return {};
   }
-  const FrameSize size = SizeOfFrame();
+  const FrameSize size = SizeOfFrame(renderWindow);
   if (size.width == 0 || size.height == 0) {
     Refuse(exportName, "the frame has no pixels (%dx%d)", size.width, size.height);
     return {};
@@ -88,11 +89,12 @@ bool ReadBackBuffer(const char* exportName, const FrameSize& size, std::uint8_t*
 
 }  // namespace
 
-std::int32_t GetFrameWidth() { return SizeOfFrame().width; }
-std::int32_t GetFrameHeight() { return SizeOfFrame().height; }
+std::int32_t GetFrameWidth(const window::RenderWindow& renderWindow) { return SizeOfFrame(renderWindow).width; }
+std::int32_t GetFrameHeight(const window::RenderWindow& renderWindow) { return SizeOfFrame(renderWindow).height; }
 
-std::int32_t ReadFrame(std::uint8_t* pixels, std::int32_t capacity) {
-  const FrameSize size = FrameToRead("cvReadFrame");
+std::int32_t ReadFrame(const window::RenderWindow& renderWindow, const window::FrameCycle& frame, std::uint8_t* pixels,
+                       std::int32_t capacity) {
+  const FrameSize size = FrameToRead(renderWindow, frame, "cvReadFrame");
   if (size.width == 0) return 0;
   if (pixels == nullptr) {
     Refuse("cvReadFrame", "the buffer is null; pass room for %lld bytes (width x height x 3)",
@@ -108,12 +110,12 @@ std::int32_t ReadFrame(std::uint8_t* pixels, std::int32_t capacity) {
   return static_cast<std::int32_t>(size.Bytes());
 }
 
-std::int32_t SaveFrame(const char* path) {
+std::int32_t SaveFrame(const window::RenderWindow& renderWindow, const window::FrameCycle& frame, const char* path) {
   if (path == nullptr || path[0] == '\0') {
     Refuse("cvSaveFrame", "the path is %s; pass the name of the PNG file to write", path == nullptr ? "null" : "empty");
     return 0;
   }
-  const FrameSize size = FrameToRead("cvSaveFrame");
+  const FrameSize size = FrameToRead(renderWindow, frame, "cvSaveFrame");
   if (size.width == 0) return 0;
   std::vector<std::uint8_t> pixels;
   try {

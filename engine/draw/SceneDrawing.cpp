@@ -5,10 +5,11 @@
 #include <GL/gl.h>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "core/PlatformInUse.h"
 #include "draw/DrawingState.h"
 #include "draw/ScreenFootprint.h"
 #include "draw/ShapeDrawing.h"
+#include "physics/ObjectTable.h"
 
 namespace corvane::draw {
 
@@ -28,8 +29,8 @@ void GroundCorner(float x, float y) {
 
 }  // namespace
 
-std::int32_t DrawGround() {
-  NoteIfNotStarted("cvDrawGround", "there is no window, nothing is drawn");
+std::int32_t DrawGround(MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvDrawGround", "there is no window, nothing is drawn");
   if (PlatformInUse().DisplayLost()) {
     return 1;  // the window's display is gone: not one GL call more
   }
@@ -54,19 +55,19 @@ namespace {
 
 // Sets the drawing colour for a geometry and says whether it is a shape that
 // is drawn: null and other classes draw nothing.
-bool IsDrawnShape(dGeomID geometry) {
+bool IsDrawnShape(DrawingState& draw, dGeomID geometry) {
   if (geometry == nullptr) {
     return false;
   }
-  SetDrawColor(kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
+  SetDrawColor(draw, kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
   const int geometryClass = dGeomGetClass(geometry);
   // Not a shape of the object table: its pose may not even be readable.
   return geometryClass == dBoxClass || geometryClass == dSphereClass || geometryClass == dCapsuleClass;
 }
 
 // One half of DrawGeometry, for a geometry that IsDrawnShape.
-void DrawGeometryPass(dGeomID geometry, ShapePass pass) {
-  SetDrawColor(kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
+void DrawGeometryPass(DrawingState& draw, dGeomID geometry, ShapePass pass) {
+  SetDrawColor(draw, kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
   const int geometryClass = dGeomGetClass(geometry);
 
   // The physics library works in dReal; the drawing takes 32-bit floats.
@@ -86,30 +87,29 @@ void DrawGeometryPass(dGeomID geometry, ShapePass pass) {
     dGeomBoxGetLengths(geometry, lengths);
     const float sides[3] = {static_cast<float>(lengths[0]), static_cast<float>(lengths[1]),
                             static_cast<float>(lengths[2])};
-    DrawBoxPass(pass, position, rotation, sides);
+    DrawBoxPass(draw, pass, position, rotation, sides);
   } else if (geometryClass == dSphereClass) {
-    DrawSpherePass(pass, position, rotation, static_cast<float>(dGeomSphereGetRadius(geometry)));
+    DrawSpherePass(draw, pass, position, rotation, static_cast<float>(dGeomSphereGetRadius(geometry)));
   } else {
     dReal radius = 0;
     dReal length = 0;
     dGeomCapsuleGetParams(geometry, &radius, &length);
-    DrawCapsulePass(pass, position, rotation, static_cast<float>(length), static_cast<float>(radius));
+    DrawCapsulePass(draw, pass, position, rotation, static_cast<float>(length), static_cast<float>(radius));
   }
 }
 
 }  // namespace
 
-void DrawGeometry(dGeomID geometry) {
-  if (IsDrawnShape(geometry)) {
-    DrawGeometryPass(geometry, ShapePass::kLit);
-    DrawGeometryPass(geometry, ShapePass::kShadow);
+void DrawGeometry(DrawingState& draw, dGeomID geometry) {
+  if (IsDrawnShape(draw, geometry)) {
+    DrawGeometryPass(draw, geometry, ShapePass::kLit);
+    DrawGeometryPass(draw, geometry, ShapePass::kShadow);
     EndShadows();
   }
 }
 
-std::int32_t DrawObjs() {
-  NoteIfNotStarted("cvDrawObjs", "there is no window, nothing is drawn");
-  const EngineState::ObjectTable& objects = Engine().objects;
+std::int32_t DrawObjs(const physics::ObjectTable& objects, DrawingState& draw, MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvDrawObjs", "there is no window, nothing is drawn");
   // The display may go away while objects are drawn (a GL call that asks
   // the X server for the window's size finds it gone): from then on, not
   // one GL call more.
@@ -129,10 +129,10 @@ std::int32_t DrawObjs() {
   int grouped = 0;
   const auto drawGroup = [&] {
     for (int k = 0; k < grouped && !platform.DisplayLost(); ++k) {
-      DrawGeometryPass(group[k], ShapePass::kLit);
+      DrawGeometryPass(draw, group[k], ShapePass::kLit);
     }
     for (int k = 0; k < grouped && !platform.DisplayLost(); ++k) {
-      DrawGeometryPass(group[k], ShapePass::kShadow);
+      DrawGeometryPass(draw, group[k], ShapePass::kShadow);
     }
     if (grouped > 0 && !platform.DisplayLost()) {
       EndShadows();
@@ -143,7 +143,7 @@ std::int32_t DrawObjs() {
   // The fill count is read again before each object.
   for (int i = 0; i < objects.fillCount && !platform.DisplayLost(); ++i) {
     for (dGeomID geometry : objects.slots[i].geometry) {
-      if (!IsDrawnShape(geometry)) {
+      if (!IsDrawnShape(draw, geometry)) {
         continue;
       }
       const ShapeFootprint footprint = FootprintOf(geometry, projection);
@@ -158,8 +158,8 @@ std::int32_t DrawObjs() {
   return 1;
 }
 
-std::int32_t DSetColor(float red, float green, float blue) {
-  SetDrawColor(red, green, blue, 1.0f);
+std::int32_t DSetColor(DrawingState& draw, float red, float green, float blue) {
+  SetDrawColor(draw, red, green, blue, 1.0f);
   return 1;
 }
 

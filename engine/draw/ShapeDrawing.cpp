@@ -8,9 +8,10 @@
 
 namespace corvane::draw {
 
-void DrawBoxPass(ShapePass pass, const float position[3], const float rotation[12], const float sides[3]) {
+void DrawBoxPass(const DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                 const float sides[3]) {
   if (pass == ShapePass::kLit) {
-    BeginLitPass();
+    BeginLitPass(draw);
     glShadeModel(GL_FLAT);
     PushPose(position, rotation);
     BoxMesh(sides[0], sides[1], sides[2]);
@@ -27,27 +28,29 @@ void DrawBoxPass(ShapePass pass, const float position[3], const float rotation[1
   glPopMatrix();
 }
 
-void DrawSpherePass(ShapePass pass, const float position[3], const float rotation[12], float radius) {
+void DrawSpherePass(DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                    float radius) {
   if (pass == ShapePass::kLit) {
-    BeginLitPass();
+    BeginLitPass(draw);
     // The scale below shortens or stretches the normals of the unit mesh.
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
     PushPose(position, rotation);
     glScalef(radius, radius, radius);
-    SphereMesh();
+    SphereMesh(draw);
     glPopMatrix();
     glDisable(GL_NORMALIZE);
     return;
   }
   BeginShadowPass();
   glShadeModel(GL_FLAT);
-  SphereShadowDisc(position[0], position[1], position[2], radius);
+  SphereShadowDisc(draw, position[0], position[1], position[2], radius);
 }
 
-void DrawCapsulePass(ShapePass pass, const float position[3], const float rotation[12], float length, float radius) {
+void DrawCapsulePass(const DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                     float length, float radius) {
   if (pass == ShapePass::kLit) {
-    BeginLitPass();
+    BeginLitPass(draw);
     glShadeModel(GL_SMOOTH);
     PushPose(position, rotation);
     CapsuleMesh(length, radius);
@@ -66,21 +69,22 @@ void DrawCapsulePass(ShapePass pass, const float position[3], const float rotati
 
 void EndShadows() { glDepthRange(0.0, 1.0); }
 
-void DrawBox(const float position[3], const float rotation[12], const float sides[3]) {
-  DrawBoxPass(ShapePass::kLit, position, rotation, sides);
-  DrawBoxPass(ShapePass::kShadow, position, rotation, sides);
+void DrawBox(const DrawingState& draw, const float position[3], const float rotation[12], const float sides[3]) {
+  DrawBoxPass(draw, ShapePass::kLit, position, rotation, sides);
+  DrawBoxPass(draw, ShapePass::kShadow, position, rotation, sides);
   EndShadows();
 }
 
-void DrawSphere(const float position[3], const float rotation[12], float radius) {
-  DrawSpherePass(ShapePass::kLit, position, rotation, radius);
-  DrawSpherePass(ShapePass::kShadow, position, rotation, radius);
+void DrawSphere(DrawingState& draw, const float position[3], const float rotation[12], float radius) {
+  DrawSpherePass(draw, ShapePass::kLit, position, rotation, radius);
+  DrawSpherePass(draw, ShapePass::kShadow, position, rotation, radius);
   EndShadows();
 }
 
-void DrawCapsule(const float position[3], const float rotation[12], float length, float radius) {
-  DrawCapsulePass(ShapePass::kLit, position, rotation, length, radius);
-  DrawCapsulePass(ShapePass::kShadow, position, rotation, length, radius);
+void DrawCapsule(const DrawingState& draw, const float position[3], const float rotation[12], float length,
+                 float radius) {
+  DrawCapsulePass(draw, ShapePass::kLit, position, rotation, length, radius);
+  DrawCapsulePass(draw, ShapePass::kShadow, position, rotation, length, radius);
   EndShadows();
 }
 

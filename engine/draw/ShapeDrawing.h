@@ -5,10 +5,13 @@
 
 namespace corvane::draw {
 
+struct DrawingState;
+
 // position: 3 floats; rotation: 12 floats in ODE's 3x4 row layout.
-void DrawBox(const float position[3], const float rotation[12], const float sides[3]);
-void DrawSphere(const float position[3], const float rotation[12], float radius);
-void DrawCapsule(const float position[3], const float rotation[12], float length, float radius);
+void DrawBox(const DrawingState& draw, const float position[3], const float rotation[12], const float sides[3]);
+void DrawSphere(DrawingState& draw, const float position[3], const float rotation[12], float radius);
+void DrawCapsule(const DrawingState& draw, const float position[3], const float rotation[12], float length,
+                 float radius);
 
 // The two halves of the operations above, for many shapes at once: the lit
 // half of each shape of a group, then the shadow half of each, then
@@ -18,9 +21,12 @@ void DrawCapsule(const float position[3], const float rotation[12], float length
 // memory small. The scene drawing (SceneDrawing.cpp) chooses groups in which
 // this gives the pixels of the shapes drawn one by one.
 enum class ShapePass { kLit, kShadow };
-void DrawBoxPass(ShapePass pass, const float position[3], const float rotation[12], const float sides[3]);
-void DrawSpherePass(ShapePass pass, const float position[3], const float rotation[12], float radius);
-void DrawCapsulePass(ShapePass pass, const float position[3], const float rotation[12], float length, float radius);
+void DrawBoxPass(const DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                 const float sides[3]);
+void DrawSpherePass(DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                    float radius);
+void DrawCapsulePass(const DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
+                     float length, float radius);
 // The depth range back to [0, 1] after the shadow halves.
 void EndShadows();
 

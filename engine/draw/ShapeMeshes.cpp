@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/EngineState.h"
+#include "core/EngineTypes.h"
 #include "draw/DrawingState.h"
 
 namespace corvane::draw {
@@ -84,8 +84,7 @@ constexpr float kOutlineSin = 0.25881904f;
 
 // InvLen, the inverse length of the light's horizontal shear, and Stretch, the
 // factor by which the shadow of a sphere is longer along it than across.
-void ComputeShadowFactors() {
-  EngineState::DrawingState& draw = Engine().draw;
+void ComputeShadowFactors(DrawingState& draw) {
   const float horizontalSquared = kShadowShear[0] * kShadowShear[0] + kShadowShear[1] * kShadowShear[1];
   draw.invLen = static_cast<float>(1.0 / std::sqrt(static_cast<double>(horizontalSquared)));
   draw.stretch = static_cast<float>(std::sqrt(1.0 + static_cast<double>(horizontalSquared)));
@@ -188,8 +187,8 @@ void BoxMesh(float sx, float sy, float sz) {
   glEnd();
 }
 
-void SphereMesh() {
-  GLuint& list = Engine().draw.sphereList;
+void SphereMesh(DrawingState& draw) {
+  GLuint& list = draw.sphereList;
   if (list == 0) {
     // Without a current context this yields 0 and nothing is cached.
     list = glGenLists(1);
@@ -200,10 +199,9 @@ void SphereMesh() {
   glCallList(list);
 }
 
-void SphereShadowDisc(float x, float y, float z, float radius) {
-  const EngineState::DrawingState& draw = Engine().draw;
+void SphereShadowDisc(DrawingState& draw, float x, float y, float z, float radius) {
   if (!draw.shadowFactorsReady) {
-    ComputeShadowFactors();
+    ComputeShadowFactors(draw);
   }
   const float stretch = draw.stretch;
   const float invLen = draw.invLen;

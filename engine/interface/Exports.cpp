@@ -35,6 +35,7 @@
 
 #include "core/CallingThreads.h"
 #include "core/Diagnostics.h"
+#include "core/EngineState.h"
 #include "core/FloatingPointState.h"
 #include "draw/FrameCapture.h"
 #include "draw/SceneDrawing.h"
@@ -43,13 +44,14 @@
 #include "physics/ObjectTable.h"
 #include "physics/PhysicsScene.h"
 #include "window/FrameCycle.h"
+#include "window/RenderWindow.h"
 
 using namespace corvane;
 
 namespace {
 
-// How a call comes in: EnterCall, or ClaimEngine for the call that may take
-// the engine over.
+// How a call comes in: EnterCall, or ClaimEngineFromOwner for the call that
+// may take the engine over.
 using Entry = bool (*)(ExportGate&, OwnerCall&);
 
 // Does an export's work when the calling thread owns the engine (`entry`
@@ -62,7 +64,10 @@ int32_t Gate(ExportGate& gate, Entry entry, int32_t refused, Work work) {
   try {
     OwnerCall call;
     if (!entry(gate, call)) return refused;
-    if (call.EndedOwner() != 0) window::ShutDownAfterEndedOwner(gate.name, call.EndedOwner(), CallingThreadNumber());
+    if (call.EndedOwner() != 0) {
+      EngineState& e = Engine();
+      window::ShutDownAfterEndedOwner(e.window, e.frame, e.draw, gate.name, call.EndedOwner(), CallingThreadNumber());
+    }
     return work();
 #if defined(__GLIBCXX__) && !defined(_WIN32)
   } catch (abi::__forced_unwind&) {
@@ -82,9 +87,15 @@ int32_t OnOwnerThread(ExportGate& gate, int32_t refused, Work work) {
   return Gate(gate, &EnterCall, refused, work);
 }
 
+// Whether the owner's window, or what is left of it, still exists: asked by
+// the claim of InitCorvaneEngine.
+bool OwnerHoldsWindow() { return window::WindowHeld(Engine().window); }
+
+bool ClaimEngineFromOwner(ExportGate& gate, OwnerCall& call) { return ClaimEngine(gate, call, &OwnerHoldsWindow); }
+
 template <typename Work>
 int32_t OnClaimingThread(ExportGate& gate, int32_t refused, Work work) {
-  return Gate(gate, &ClaimEngine, refused, work);
+  return Gate(gate, &ClaimEngineFromOwner, refused, work);
 }
 
 // Functions that refuse nothing take no gate.
@@ -95,52 +106,107 @@ int32_t Ungated(ExportGate&, int32_t, Work work) {
 
 }  // namespace
 
-// What each export does once its gate lets it in.
+// What each export does once its gate lets it in: the state is looked up
+// here, once a call, and each subsystem function is handed the groups of it
+// that it uses.
 namespace work {
 
-int32_t InitCorvaneEngine() { return window::InitEngine(); }
+int32_t InitCorvaneEngine() {
+  EngineState& e = Engine();
+  return window::InitEngine(e.window, e.frame, e.draw, e.notes);
+}
 int32_t cvSetObjPosx(float x) { return physics::SetObjPosx(x); }
-int32_t cvShutdown() { return window::Shutdown(); }
-int32_t cvRender() { return window::Render(); }
-int32_t cvBeginScene() { return window::BeginScene(); }
+int32_t cvShutdown() {
+  EngineState& e = Engine();
+  return window::Shutdown(e.window, e.frame, e.draw, e.notes);
+}
+int32_t cvRender() {
+  EngineState& e = Engine();
+  return window::Render(e.window, e.frame, e.draw, e.notes);
+}
+int32_t cvBeginScene() {
+  EngineState& e = Engine();
+  return window::BeginScene(e.window, e.frame, e.notes);
+}
 int32_t cvCreateBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
 int32_t cvCreateObj(int32_t shape, float x, float y, float z, float ax, float ay, float az, float angle, float sx,
                     float sy, float sz) {
-  return physics::CreateObj("cvCreateObj", shape, SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
+  EngineState& e = Engine();
+  return physics::CreateObj(e.physics, e.objects, "cvCreateObj", shape,
+                            SpawnParams{{x, y, z}, {ax, ay, az}, angle, {sx, sy, sz}});
 }
-int32_t cvSimulationStep(int32_t pause) { return physics::SimulationStep(pause); }
-int32_t cvInitPhysics() { return physics::InitPhysics(); }
-int32_t cvDrawObjs() { return draw::DrawObjs(); }
-int32_t cvSetCameraPos(float x, float y, float z) { return window::SetCameraPos(x, y, z); }
-int32_t cvSetCameraLookAt(float x, float y, float z) { return window::SetCameraLookAt(x, y, z); }
-int32_t cvIncCameraPos(float dx, float dy, float dz) { return window::IncCameraPos(dx, dy, dz); }
-int32_t cvDrawGround() { return draw::DrawGround(); }
-int32_t cvAddForce(int32_t index, float fx, float fy, float fz) { return physics::AddForce(index, fx, fy, fz); }
-int32_t cvDSetColor(float r, float g, float b) { return draw::DSetColor(r, g, b); }
-int32_t cvIsShutdown() { return window::IsShutdown(); }
-int32_t cvSetObjPos(float x, float y, float z) { return physics::SetObjPos(x, y, z); }
-int32_t cvSetObjRot(float ax, float ay, float az, float angle) { return physics::SetObjRot(ax, ay, az, angle); }
-int32_t cvSetObjSize(float sx, float sy, float sz) { return physics::SetObjSize(sx, sy, sz); }
-int32_t cvCreateObjEx(int32_t shape) { return physics::CreateObjEx(shape); }
-int32_t cvCreateGround() { return physics::CreateGround(); }
-int32_t cvSetDensity(float density) { return physics::SetDensity(density); }
-int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz) { return physics::AddForcex(ignored, fx, fy, fz); }
+int32_t cvSimulationStep(int32_t pause) {
+  EngineState& e = Engine();
+  return physics::SimulationStep(e.physics, e.objects, pause);
+}
+int32_t cvInitPhysics() {
+  EngineState& e = Engine();
+  return physics::InitPhysics(e.physics, e.objects);
+}
+int32_t cvDrawObjs() {
+  EngineState& e = Engine();
+  return draw::DrawObjs(e.objects, e.draw, e.notes);
+}
+int32_t cvSetCameraPos(float x, float y, float z) {
+  EngineState& e = Engine();
+  return window::SetCameraPos(e.frame, e.notes, x, y, z);
+}
+int32_t cvSetCameraLookAt(float x, float y, float z) {
+  EngineState& e = Engine();
+  return window::SetCameraLookAt(e.frame, e.notes, x, y, z);
+}
+int32_t cvIncCameraPos(float dx, float dy, float dz) {
+  EngineState& e = Engine();
+  return window::IncCameraPos(e.frame, e.notes, dx, dy, dz);
+}
+int32_t cvDrawGround() { return draw::DrawGround(Engine().notes); }
+int32_t cvAddForce(int32_t index, float fx, float fy, float fz) {
+  EngineState& e = Engine();
+  return physics::AddForce(e.physics, e.objects, index, fx, fy, fz);
+}
+int32_t cvDSetColor(float r, float g, float b) { return draw::DSetColor(Engine().draw, r, g, b); }
+int32_t cvIsShutdown() { return window::IsShutdown(Engine().frame); }
+int32_t cvSetObjPos(float x, float y, float z) { return physics::SetObjPos(Engine().objects, x, y, z); }
+int32_t cvSetObjRot(float ax, float ay, float az, float angle) {
+  return physics::SetObjRot(Engine().objects, ax, ay, az, angle);
+}
+int32_t cvSetObjSize(float sx, float sy, float sz) { return physics::SetObjSize(Engine().objects, sx, sy, sz); }
+int32_t cvCreateObjEx(int32_t shape) {
+  EngineState& e = Engine();
+  return physics::CreateObjEx(e.physics, e.objects, shape);
+}
+int32_t cvCreateGround() { return physics::CreateGround(Engine().physics); }
+int32_t cvSetDensity(float density) { return physics::SetDensity(Engine().objects, density); }
+int32_t cvAddForcex(int32_t ignored, float fx, float fy, float fz) {
+  EngineState& e = Engine();
+  return physics::AddForcex(e.physics, e.objects, ignored, fx, fy, fz);
+}
 
 // Extensions: reading the world and the frame back, the camera's up vector,
 // and a thread's own refusals (any thread may ask for these).
-int32_t cvGetObjCount() { return physics::GetObjCount(); }
-int32_t cvGetObjShape(int32_t index) { return physics::GetObjShape(index); }
-int32_t cvGetObjPose(int32_t index, float* out7) { return physics::GetObjPose(index, out7); }
-int32_t cvGetObjVelocity(int32_t index, float* out6) { return physics::GetObjVelocity(index, out6); }
-int32_t cvIsObjAsleep(int32_t index) { return physics::IsObjAsleep(index); }
-int32_t cvGetAllPoses(CvObjRecord* records, int32_t capacity) { return physics::GetAllPoses(records, capacity); }
-int32_t cvGetObjSize(int32_t index, float* out3) { return physics::GetObjSize(index, out3); }
-int32_t cvGetAllSizes(float* triples, int32_t capacity) { return physics::GetAllSizes(triples, capacity); }
-int32_t cvGetFrameWidth() { return draw::GetFrameWidth(); }
-int32_t cvGetFrameHeight() { return draw::GetFrameHeight(); }
-int32_t cvReadFrame(uint8_t* pixels, int32_t capacity) { return draw::ReadFrame(pixels, capacity); }
-int32_t cvSaveFrame(const char* path) { return draw::SaveFrame(path); }
-int32_t cvSetCameraUp(float x, float y, float z) { return window::SetCameraUp(x, y, z); }
+int32_t cvGetObjCount() { return physics::GetObjCount(Engine().objects); }
+int32_t cvGetObjShape(int32_t index) { return physics::GetObjShape(Engine().objects, index); }
+int32_t cvGetObjPose(int32_t index, float* out7) { return physics::GetObjPose(Engine().objects, index, out7); }
+int32_t cvGetObjVelocity(int32_t index, float* out6) { return physics::GetObjVelocity(Engine().objects, index, out6); }
+int32_t cvIsObjAsleep(int32_t index) { return physics::IsObjAsleep(Engine().objects, index); }
+int32_t cvGetAllPoses(CvObjRecord* records, int32_t capacity) {
+  return physics::GetAllPoses(Engine().objects, records, capacity);
+}
+int32_t cvGetObjSize(int32_t index, float* out3) { return physics::GetObjSize(Engine().objects, index, out3); }
+int32_t cvGetAllSizes(float* triples, int32_t capacity) {
+  return physics::GetAllSizes(Engine().objects, triples, capacity);
+}
+int32_t cvGetFrameWidth() { return draw::GetFrameWidth(Engine().window); }
+int32_t cvGetFrameHeight() { return draw::GetFrameHeight(Engine().window); }
+int32_t cvReadFrame(uint8_t* pixels, int32_t capacity) {
+  EngineState& e = Engine();
+  return draw::ReadFrame(e.window, e.frame, pixels, capacity);
+}
+int32_t cvSaveFrame(const char* path) {
+  EngineState& e = Engine();
+  return draw::SaveFrame(e.window, e.frame, path);
+}
+int32_t cvSetCameraUp(float x, float y, float z) { return window::SetCameraUp(Engine().frame, x, y, z); }
 int32_t cvGetRefusalCount() { return static_cast<int32_t>(RefusalCount() & 0x7FFFFFFFu); }
 int32_t cvGetLastRefusal(char* text, int32_t capacity) {
   const char* line = LastRefusal();

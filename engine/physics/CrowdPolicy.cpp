@@ -13,10 +13,8 @@ namespace {
 
 int SlotOf(dBodyID body) { return static_cast<int>(reinterpret_cast<std::intptr_t>(dBodyGetData(body))); }
 
-std::int32_t* PairsThisPass(EngineState::PhysicsScene& scene) {
-  return scene.crowd.pairsOfObject[scene.crowd.passes % 2];
-}
-const std::int32_t* PairsLastPass(const EngineState::PhysicsScene& scene) {
+std::int32_t* PairsThisPass(PhysicsScene& scene) { return scene.crowd.pairsOfObject[scene.crowd.passes % 2]; }
+const std::int32_t* PairsLastPass(const PhysicsScene& scene) {
   return scene.crowd.pairsOfObject[(scene.crowd.passes + 1) % 2];
 }
 
@@ -39,10 +37,10 @@ double SquaredDistance(const dContactGeom& a, const dContactGeom& b) {
 
 }  // namespace
 
-void ResetCrowd(EngineState::PhysicsScene& scene) { scene.crowd = EngineState::PhysicsScene::Crowd{}; }
+void ResetCrowd(PhysicsScene& scene) { scene.crowd = CrowdCounts{}; }
 
-void BeginCrowdPass(EngineState::PhysicsScene& scene, std::int32_t objectCount) {
-  EngineState::PhysicsScene::Crowd& crowd = scene.crowd;
+void BeginCrowdPass(PhysicsScene& scene, std::int32_t objectCount) {
+  CrowdCounts& crowd = scene.crowd;
   const std::int64_t objects = objectCount;
   const CrowdPhase before = crowd.phase;
   if (crowd.phase == CrowdPhase::kNone) {
@@ -67,15 +65,15 @@ void BeginCrowdPass(EngineState::PhysicsScene& scene, std::int32_t objectCount) 
   crowd.deepThisStep = 0;
 }
 
-void EndCrowdPass(EngineState::PhysicsScene& scene) {
-  EngineState::PhysicsScene::Crowd& crowd = scene.crowd;
+void EndCrowdPass(PhysicsScene& scene) {
+  CrowdCounts& crowd = scene.crowd;
   crowd.pairsLastStep = crowd.pairsThisStep;
   crowd.deepLastStep = crowd.deepThisStep;
   crowd.clippedLastStep = scene.clippedPairsThisStep;
 }
 
-int AdmitObjectPair(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b) {
-  EngineState::PhysicsScene::Crowd& crowd = scene.crowd;
+int AdmitObjectPair(PhysicsScene& scene, dBodyID a, dBodyID b) {
+  CrowdCounts& crowd = scene.crowd;
   const int slotA = SlotOf(a);
   const int slotB = SlotOf(b);
   crowd.pairsThisStep += 1;
@@ -94,9 +92,8 @@ int AdmitObjectPair(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b) {
   return kCrowdPointsPerPair;
 }
 
-int KeepObjectContacts(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b, dContact* contacts, int count,
-                       int kept) {
-  EngineState::PhysicsScene::Crowd& crowd = scene.crowd;
+int KeepObjectContacts(PhysicsScene& scene, dBodyID a, dBodyID b, dContact* contacts, int count, int kept) {
+  CrowdCounts& crowd = scene.crowd;
   if (count > kept) {
     int deepest = 0;
     for (int i = 1; i < count; ++i) {
@@ -129,10 +126,9 @@ int KeepObjectContacts(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b, d
   return count;
 }
 
-void BoundCrowdSpeeds(const EngineState::PhysicsScene& scene) {
+void BoundCrowdSpeeds(const PhysicsScene& scene, const ObjectTable& table) {
   if (scene.crowd.phase == CrowdPhase::kNone) return;
   const double rise = scene.crowd.phase == CrowdPhase::kThinning ? kThinningRiseSpeed : kCrowdMaxSpeed;
-  const EngineState::ObjectTable& table = Engine().objects;
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
     if (body == nullptr) continue;

@@ -38,7 +38,7 @@
 
 #include <cstdint>
 
-#include "core/EngineState.h"
+#include "physics/PhysicsScene.h"
 
 namespace corvane::physics {
 
@@ -57,26 +57,26 @@ constexpr std::uint32_t kMostThinningPasses = 250;
 // Before a collision pass: decides from the last pass whether the world is
 // crowded, thinning out or neither, and sets the world's correcting speed
 // to match.
-void BeginCrowdPass(EngineState::PhysicsScene& scene, std::int32_t objectCount);
+void BeginCrowdPass(PhysicsScene& scene, std::int32_t objectCount);
 
 // After the collision pass: its counts become the last pass's.
-void EndCrowdPass(EngineState::PhysicsScene& scene);
+void EndCrowdPass(PhysicsScene& scene);
 
 // For a pair of objects (not the ground) met by the pass: counts it and
 // says how many of its points it gets in this pass (0: set aside, not
 // tested).
-int AdmitObjectPair(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b);
+int AdmitObjectPair(PhysicsScene& scene, dBodyID a, dBodyID b);
 
 // Keeps `kept` of the `count` points of a pair of objects (the deepest and
 // those farthest from the points kept before them), gives them the crowd's
 // surface while crowded and counts them. Returns how many are kept.
-int KeepObjectContacts(EngineState::PhysicsScene& scene, dBodyID a, dBodyID b, dContact* contacts, int count, int kept);
+int KeepObjectContacts(PhysicsScene& scene, dBodyID a, dBodyID b, dContact* contacts, int count, int kept);
 
 // After a step of a crowded world: bounds every object's speed (and, while
 // thinning out, its rise).
-void BoundCrowdSpeeds(const EngineState::PhysicsScene& scene);
+void BoundCrowdSpeeds(const PhysicsScene& scene, const ObjectTable& table);
 
 // A new world starts uncrowded.
-void ResetCrowd(EngineState::PhysicsScene& scene);
+void ResetCrowd(PhysicsScene& scene);
 
 }  // namespace corvane::physics

@@ -3,7 +3,7 @@
 #include <ode/ode.h>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "physics/ObjectTable.h"
 
 namespace corvane::physics {
 
@@ -14,7 +14,7 @@ static_assert(sizeof(CvObjRecord) == 64, "the record layout the header documents
 bool InTable(std::int32_t index) { return index >= 0 && index < kObjectCapacity; }
 
 // The body of the object in a slot, or null when the slot holds none.
-dBodyID BodyOf(std::int32_t index) { return Engine().objects.slots[index].body; }
+dBodyID BodyOf(const ObjectTable& table, std::int32_t index) { return table.slots[index].body; }
 
 std::int32_t ShapeOf(const ObjectSlot& slot) {
   for (dGeomID geometry : slot.geometry) {
@@ -75,7 +75,8 @@ void CopySize(const ObjectSlot& slot, float* size) {
 
 // The object in a slot for the single-object reads: its body, or null after
 // the refusal line (index outside the table, empty slot, null buffer).
-dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buffer, const char* bufferWhat) {
+dBodyID ObjectToRead(const ObjectTable& table, const char* exportName, std::int32_t index, const void* buffer,
+                     const char* bufferWhat) {
   if (!InTable(index)) {
     Refuse(exportName, "index %d is outside 0..%d", index, kObjectCapacity - 1);
     return nullptr;
@@ -84,7 +85,7 @@ dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buf
     Refuse(exportName, "the buffer is null; pass %s", bufferWhat);
     return nullptr;
   }
-  dBodyID body = BodyOf(index);
+  dBodyID body = BodyOf(table, index);
   if (body == nullptr) {
     Refuse(exportName, "slot %d holds no object; use a slot index that cvCreateObj or cvCreateObjEx returned", index);
   }
@@ -94,8 +95,7 @@ dBodyID ObjectToRead(const char* exportName, std::int32_t index, const void* buf
 // Calls visit(slot index, slot, n) for the n-th object held in the table, in
 // slot order; the number of objects.
 template <typename Visit>
-std::int32_t ForEachObject(Visit visit) {
-  const EngineState::ObjectTable& table = Engine().objects;
+std::int32_t ForEachObject(const ObjectTable& table, Visit visit) {
   std::int32_t visited = 0;
   for (std::int32_t i = 0; i < table.fillCount; ++i) {
     const ObjectSlot& slot = table.slots[i];
@@ -106,57 +106,56 @@ std::int32_t ForEachObject(Visit visit) {
 }
 }  // namespace
 
-std::int32_t GetObjCount() {
+std::int32_t GetObjCount(const ObjectTable& table) {
   std::int32_t count = 0;
-  const EngineState::ObjectTable& table = Engine().objects;
   for (std::int32_t i = 0; i < table.fillCount; ++i) {
     if (table.slots[i].body != nullptr) ++count;
   }
   return count;
 }
 
-std::int32_t GetObjShape(std::int32_t index) {
+std::int32_t GetObjShape(const ObjectTable& table, std::int32_t index) {
   if (!InTable(index)) {
     Refuse("cvGetObjShape", "index %d is outside 0..%d", index, kObjectCapacity - 1);
     return kRefusedQuery;
   }
-  const ObjectSlot& slot = Engine().objects.slots[index];
+  const ObjectSlot& slot = table.slots[index];
   return slot.body == nullptr ? kNoObject : ShapeOf(slot);
 }
 
-std::int32_t GetObjPose(std::int32_t index, float* out7) {
-  dBodyID body = ObjectToRead("cvGetObjPose", index, out7, "room for 7 floats (x, y, z, qw, qx, qy, qz)");
+std::int32_t GetObjPose(const ObjectTable& table, std::int32_t index, float* out7) {
+  dBodyID body = ObjectToRead(table, "cvGetObjPose", index, out7, "room for 7 floats (x, y, z, qw, qx, qy, qz)");
   if (body == nullptr) return 0;
   CopyPose(body, out7, out7 + 3);
   return 1;
 }
 
-std::int32_t GetObjVelocity(std::int32_t index, float* out6) {
-  dBodyID body = ObjectToRead("cvGetObjVelocity", index, out6, "room for 6 floats (vx, vy, vz, wx, wy, wz)");
+std::int32_t GetObjVelocity(const ObjectTable& table, std::int32_t index, float* out6) {
+  dBodyID body = ObjectToRead(table, "cvGetObjVelocity", index, out6, "room for 6 floats (vx, vy, vz, wx, wy, wz)");
   if (body == nullptr) return 0;
   CopyVelocity(body, out6, out6 + 3);
   return 1;
 }
 
-std::int32_t GetObjSize(std::int32_t index, float* out3) {
-  dBodyID body = ObjectToRead("cvGetObjSize", index, out3, "room for 3 floats (sx, sy, sz)");
+std::int32_t GetObjSize(const ObjectTable& table, std::int32_t index, float* out3) {
+  dBodyID body = ObjectToRead(table, "cvGetObjSize", index, out3, "room for 3 floats (sx, sy, sz)");
   if (body == nullptr) return 0;
-  CopySize(Engine().objects.slots[index], out3);
+  CopySize(table.slots[index], out3);
   return 1;
 }
 
-std::int32_t IsObjAsleep(std::int32_t index) {
+std::int32_t IsObjAsleep(const ObjectTable& table, std::int32_t index) {
   if (!InTable(index)) {
     Refuse("cvIsObjAsleep", "index %d is outside 0..%d", index, kObjectCapacity - 1);
     return kRefusedQuery;
   }
-  dBodyID body = BodyOf(index);
+  dBodyID body = BodyOf(table, index);
   if (body == nullptr) return kNoObject;
   return dBodyIsEnabled(body) ? 0 : 1;
 }
 
-std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
-  const std::int32_t count = GetObjCount();
+std::int32_t GetAllPoses(const ObjectTable& table, CvObjRecord* records, std::int32_t capacity) {
+  const std::int32_t count = GetObjCount(table);
   if (records == nullptr) {
     Refuse("cvGetAllPoses", "the buffer is null; pass room for %d records of 64 bytes (cvGetObjCount)", count);
     return -1;
@@ -165,7 +164,7 @@ std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
     Refuse("cvGetAllPoses", "capacity %d is below the %d objects in the table; nothing is written", capacity, count);
     return -1;
   }
-  return ForEachObject([records](std::int32_t slotIndex, const ObjectSlot& slot, std::int32_t written) {
+  return ForEachObject(table, [records](std::int32_t slotIndex, const ObjectSlot& slot, std::int32_t written) {
     CvObjRecord& record = records[written];
     record.slot = slotIndex;
     record.shape = ShapeOf(slot);
@@ -175,8 +174,8 @@ std::int32_t GetAllPoses(CvObjRecord* records, std::int32_t capacity) {
   });
 }
 
-std::int32_t GetAllSizes(float* sizes, std::int32_t capacity) {
-  const std::int32_t count = GetObjCount();
+std::int32_t GetAllSizes(const ObjectTable& table, float* sizes, std::int32_t capacity) {
+  const std::int32_t count = GetObjCount(table);
   if (sizes == nullptr) {
     Refuse("cvGetAllSizes", "the buffer is null; pass room for %d floats (3 for each of cvGetObjCount's objects)",
            3 * count);
@@ -187,8 +186,9 @@ std::int32_t GetAllSizes(float* sizes, std::int32_t capacity) {
            capacity, 3 * count, count);
     return -1;
   }
-  return ForEachObject(
-      [sizes](std::int32_t, const ObjectSlot& slot, std::int32_t written) { CopySize(slot, sizes + 3 * written); });
+  return ForEachObject(table, [sizes](std::int32_t, const ObjectSlot& slot, std::int32_t written) {
+    CopySize(slot, sizes + 3 * written);
+  });
 }
 
 }  // namespace corvane::physics

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "core/PlatformInUse.h"
 #include "physics/AxisAngleRotation.h"
 #include "physics/PhysicsScene.h"
 
@@ -96,11 +96,11 @@ static_assert(sizeof kShapeKinds / sizeof kShapeKinds[0] == kShapeCapsule + 1, "
 
 // Checks what the physics library would otherwise stop the process for, or
 // what would poison the world. Writes the refusal line and returns false.
-bool CheckSpawn(const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
+bool CheckSpawn(const PhysicsScene& scene, const char* exportName, std::int32_t shape, const SpawnParams& spawn) {
   const Vec3& at = spawn.position;
   const Vec3& axis = spawn.rotationAxis;
   const Vec3& size = spawn.size;
-  if (!HasScene()) {
+  if (!HasScene(scene)) {
     Refuse(exportName, "no physics world yet (call cvInitPhysics first); shape %d", shape);
     return false;
   }
@@ -163,8 +163,8 @@ void WakeBodyOfPair(void* released, dGeomID a, dGeomID b) {
 // neighbours are found in the space: one bounding-box test per geometry,
 // no allocation. A sleeping body that a woken one then pushes is woken by
 // the world's step.
-void WakeTouchingBodies(const ObjectSlot& slot) {
-  const dSpaceID space = Engine().physics.space;
+void WakeTouchingBodies(const PhysicsScene& scene, const ObjectSlot& slot) {
+  const dSpaceID space = scene.space;
   if (space == nullptr) return;
   for (dGeomID geometry : slot.geometry) {
     if (geometry != nullptr && dGeomGetSpace(geometry) == space) {
@@ -175,14 +175,14 @@ void WakeTouchingBodies(const ObjectSlot& slot) {
 
 // The slot the next spawn fills: the next unused one, or once all are in
 // use the oldest, whose object is released first.
-std::int32_t TakeSlot(EngineState::ObjectTable& table) {
+std::int32_t TakeSlot(const PhysicsScene& scene, ObjectTable& table) {
   if (table.fillCount < kObjectCapacity) {
     return table.fillCount++;
   }
   const std::int32_t index = table.recycleCursor;
   table.recycleCursor = (table.recycleCursor + 1) % table.fillCount;
   ObjectSlot& slot = table.slots[index];
-  WakeTouchingBodies(slot);
+  WakeTouchingBodies(scene, slot);
   if (slot.body != nullptr) dBodyDestroy(slot.body);
   for (dGeomID& geometry : slot.geometry) {
     if (geometry != nullptr) dGeomDestroy(geometry);
@@ -193,40 +193,39 @@ std::int32_t TakeSlot(EngineState::ObjectTable& table) {
 
 }  // namespace
 
-void EmptyTable() {
-  EngineState::ObjectTable& table = Engine().objects;
+void EmptyTable(ObjectTable& table) {
   for (ObjectSlot& slot : table.slots) slot = ObjectSlot{};
   table.fillCount = 0;
   table.recycleCursor = 0;
 }
 
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& requested) {
-  InstallReportHooks(exportName);
+std::int32_t CreateObj(PhysicsScene& scene, ObjectTable& table, const char* exportName, std::int32_t shape,
+                       const SpawnParams& requested) {
+  InstallReportHooks(scene, exportName);
   SpawnParams spawn = requested;
   spawn.rotationAxis = UsableAxis(requested.rotationAxis);
   const Vec3& at = spawn.position;
   const Vec3& size = spawn.size;
   Trace("CreateObject Type%dx%fy%fz%f", shape, double(at.x), double(at.y), double(at.z));
-  if (!CheckSpawn(exportName, shape, spawn)) {
+  if (!CheckSpawn(scene, exportName, shape, spawn)) {
     return kRefusedSpawn;
   }
 
-  EngineState& state = Engine();
   const ShapeKind& kind = kShapeKinds[shape];
   // The mass is checked before the physics library computes it: it reports
   // masses it cannot use on its own, on standard error.
-  const double expectedMass = double(state.objects.density) * kind.volume(size);
+  const double expectedMass = double(table.density) * kind.volume(size);
   if (!(expectedMass >= kMinMass && expectedMass <= kMaxMass)) {
     Refuse(exportName, "sizes (%g, %g, %g) at density %g give a mass of %g, outside %g..%g", double(size.x),
-           double(size.y), double(size.z), double(state.objects.density), expectedMass, kMinMass, kMaxMass);
+           double(size.y), double(size.z), double(table.density), expectedMass, kMinMass, kMaxMass);
     return kRefusedSpawn;
   }
   dMass mass;
   dMassSetZero(&mass);
-  kind.setMass(mass, state.objects.density, size);
+  kind.setMass(mass, table.density, size);
   if (!IsUsableMass(mass)) {
     Refuse(exportName, "sizes (%g, %g, %g) at density %g give no usable mass", double(size.x), double(size.y),
-           double(size.z), double(state.objects.density));
+           double(size.z), double(table.density));
     return kRefusedSpawn;
   }
   const dReal inertias[] = {mass.I[0], mass.I[5], mass.I[10]};
@@ -234,8 +233,8 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
   const double largest = *std::max_element(std::begin(inertias), std::end(inertias));
   if (smallest < kMinInertia || largest > kMaxInertia) {
     Refuse(exportName, "sizes (%g, %g, %g) at density %g give moments of inertia %g..%g, outside %g..%g",
-           double(size.x), double(size.y), double(size.z), double(state.objects.density), smallest, largest,
-           kMinInertia, kMaxInertia);
+           double(size.x), double(size.y), double(size.z), double(table.density), smallest, largest, kMinInertia,
+           kMaxInertia);
     return kRefusedSpawn;
   }
   if (IsTooSlender(mass)) {
@@ -246,9 +245,8 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
 
   RaiseSmallestInertia(mass);
 
-  const EngineState::PhysicsScene& scene = state.physics;
-  const std::int32_t index = TakeSlot(state.objects);
-  ObjectSlot& slot = state.objects.slots[index];
+  const std::int32_t index = TakeSlot(scene, table);
+  ObjectSlot& slot = table.slots[index];
 
   slot.body = dBodyCreate(scene.world);
   dBodySetPosition(slot.body, at.x, at.y, at.z);
@@ -266,12 +264,14 @@ std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnPa
   return index;
 }
 
-std::int32_t CreateObjEx(std::int32_t shape) { return CreateObj("cvCreateObjEx", shape, Engine().objects.spawn); }
+std::int32_t CreateObjEx(PhysicsScene& scene, ObjectTable& table, std::int32_t shape) {
+  return CreateObj(scene, table, "cvCreateObjEx", shape, table.spawn);
+}
 
-std::int32_t SetObjPos(float x, float y, float z) {
+std::int32_t SetObjPos(ObjectTable& table, float x, float y, float z) {
   Trace("\nReceive x%f", double(x));
   const bool ok = AllFinite(x, y, z);
-  if (ok) Engine().objects.spawn.position = Vec3{x, y, z};
+  if (ok) table.spawn.position = Vec3{x, y, z};
   Trace("\nReceivePos x%f,y%fz%f", double(x), double(y), double(z));
   if (!ok) {
     Refuse("cvSetObjPos", "position (%g, %g, %g) is not finite", double(x), double(y), double(z));
@@ -280,10 +280,10 @@ std::int32_t SetObjPos(float x, float y, float z) {
   return 1;
 }
 
-std::int32_t SetObjRot(float ax, float ay, float az, float angle) {
+std::int32_t SetObjRot(ObjectTable& table, float ax, float ay, float az, float angle) {
   const bool ok = AllFinite(ax, ay, az, angle);
   if (ok) {
-    SpawnParams& spawn = Engine().objects.spawn;
+    SpawnParams& spawn = table.spawn;
     spawn.rotationAxis = Vec3{ax, ay, az};
     spawn.rotationAngle = angle;
   }
@@ -296,9 +296,9 @@ std::int32_t SetObjRot(float ax, float ay, float az, float angle) {
   return 1;
 }
 
-std::int32_t SetObjSize(float sx, float sy, float sz) {
+std::int32_t SetObjSize(ObjectTable& table, float sx, float sy, float sz) {
   const bool ok = AllFinite(sx, sy, sz);
-  if (ok) Engine().objects.spawn.size = Vec3{sx, sy, sz};
+  if (ok) table.spawn.size = Vec3{sx, sy, sz};
   Trace("\nReceiveSize x%f,y%fz%f", double(sx), double(sy), double(sz));
   if (!ok) {
     Refuse("cvSetObjSize", "sizes (%g, %g, %g) are not finite", double(sx), double(sy), double(sz));
@@ -307,18 +307,19 @@ std::int32_t SetObjSize(float sx, float sy, float sz) {
   return 1;
 }
 
-std::int32_t SetDensity(float density) {
+std::int32_t SetDensity(ObjectTable& table, float density) {
   if (!(density >= kMinDensity && density <= kMaxDensity)) {
     Refuse("cvSetDensity", "density %g is outside %g..%g", double(density), double(kMinDensity), double(kMaxDensity));
     return 0;
   }
-  Engine().objects.density = density;
+  table.density = density;
   return 1;
 }
 
 namespace {
 
-std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, float fy, float fz) {
+std::int32_t ApplyForce(PhysicsScene& scene, const ObjectTable& table, const char* exportName, std::int32_t index,
+                        float fx, float fy, float fz) {
   Trace("cvAddForce x%fy%fz%f-%d", double(fx), double(fy), double(fz), index);
   if (index < 0 || index >= kObjectCapacity) {
     Refuse(exportName, "index %d is outside 0..%d", index, kObjectCapacity - 1);
@@ -328,7 +329,7 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     Refuse(exportName, "force (%g, %g, %g) is not finite", double(fx), double(fy), double(fz));
     return 0;
   }
-  const dBodyID target = Engine().objects.slots[index].body;
+  const dBodyID target = table.slots[index].body;
   if (target != nullptr) {
     dMass mass;
     dBodyGetMass(target, &mass);
@@ -340,14 +341,14 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
     }
   }
   bool pushed = false;
-  for (dGeomID geometry : Engine().objects.slots[index].geometry) {
+  for (dGeomID geometry : table.slots[index].geometry) {
     if (geometry == nullptr) continue;
     dBodyID body = dGeomGetBody(geometry);
     if (body == nullptr) continue;
     // A body the world has put to sleep would never feel the force.
     if (!dBodyIsEnabled(body)) dBodyEnable(body);
     dBodyAddForce(body, fx, fy, fz);
-    Engine().physics.forcesPending = true;
+    scene.forcesPending = true;
     pushed = true;
   }
   if (!pushed) {
@@ -361,13 +362,14 @@ std::int32_t ApplyForce(const char* exportName, std::int32_t index, float fx, fl
 
 }  // namespace
 
-std::int32_t AddForce(std::int32_t index, float fx, float fy, float fz) {
-  return ApplyForce("cvAddForce", index, fx, fy, fz);
+std::int32_t AddForce(PhysicsScene& scene, const ObjectTable& table, std::int32_t index, float fx, float fy, float fz) {
+  return ApplyForce(scene, table, "cvAddForce", index, fx, fy, fz);
 }
 
-std::int32_t AddForcex(std::int32_t /*ignored*/, float fx, float fy, float fz) {
+std::int32_t AddForcex(PhysicsScene& scene, const ObjectTable& table, std::int32_t /*ignored*/, float fx, float fy,
+                       float fz) {
   Trace("cvAddForcex x%fy%fz%f", double(fx), double(fy), double(fz));
-  return ApplyForce("cvAddForcex", 1, fx, fy, fz);
+  return ApplyForce(scene, table, "cvAddForcex", 1, fx, fy, fz);
 }
 
 std::int32_t SetObjPosx(float x) {

@@ -2,11 +2,56 @@
 // recycling of the oldest slot, pending spawn parameters and forces.
 #pragma once
 
+#include <ode/ode.h>
+
 #include <cstdint>
 
-#include "core/EngineState.h"
+#include "CorvaneEngine.h"
+#include "core/EngineTypes.h"
+
+namespace corvane {
+
+constexpr int kObjectCapacity = 10000;
+static_assert(kObjectCapacity == CV_OBJECT_CAPACITY, "the table holds what the header promises");
+constexpr int kGeometriesPerSlot = 3;
+
+// The 32-bit shape code of a spawn.
+enum ShapeType : std::int32_t { kShapeBox = 0, kShapeSphere = 1, kShapeCapsule = 2 };
+static_assert(int{kShapeBox} == int{CV_SHAPE_BOX} && int{kShapeSphere} == int{CV_SHAPE_SPHERE} &&
+                  int{kShapeCapsule} == int{CV_SHAPE_CAPSULE},
+              "shape codes as the header gives them");
+
+// One object: a body and up to three geometries (a spawn fills only the first).
+struct ObjectSlot {
+  dBodyID body = nullptr;
+  dGeomID geometry[kGeometriesPerSlot] = {nullptr, nullptr, nullptr};
+};
+
+// The pending values used by cvCreateObjEx.
+struct SpawnParams {
+  Vec3 position;
+  Vec3 rotationAxis;
+  float rotationAngle = 0.0f;  // radians
+  Vec3 size;
+};
+
+}  // namespace corvane
 
 namespace corvane::physics {
+
+struct PhysicsScene;
+
+// The table's state: the slots below the fill count are in use (a slot whose
+// object was released holds no body), the recycle cursor is the oldest slot,
+// reused next once every slot is in use, and the density and spawn values
+// are the pending ones of cvSetDensity and cvSetObjPos/Rot/Size.
+struct ObjectTable {
+  ObjectSlot slots[kObjectCapacity];
+  std::int32_t fillCount = 0;
+  std::int32_t recycleCursor = 0;
+  float density = 0.5f;
+  SpawnParams spawn;
+};
 
 // Refused spawns return this.
 constexpr std::int32_t kRefusedSpawn = -1;
@@ -70,18 +115,21 @@ constexpr double kMinSolverInertiaRatio = 1e-5;
 
 // Spawns a shape from the given position, rotation and sizes; the slot, or
 // kRefusedSpawn (with the refusal line naming exportName).
-std::int32_t CreateObj(const char* exportName, std::int32_t shape, const SpawnParams& requested);
-std::int32_t CreateObjEx(std::int32_t shape);
-std::int32_t SetObjPos(float x, float y, float z);
-std::int32_t SetObjRot(float ax, float ay, float az, float angle);
-std::int32_t SetObjSize(float sx, float sy, float sz);
-std::int32_t SetDensity(float density);
-std::int32_t AddForce(std::int32_t index, float fx, float fy, float fz);
-std::int32_t AddForcex(std::int32_t ignored, float fx, float fy, float fz);
+std::int32_t CreateObj(PhysicsScene& scene, ObjectTable& table, const char* exportName, std::int32_t shape,
+                       const SpawnParams& requested);
+std::int32_t CreateObjEx(PhysicsScene& scene, ObjectTable& table, std::int32_t shape);
+std::int32_t SetObjPos(ObjectTable& table, float x, float y, float z);
+std::int32_t SetObjRot(ObjectTable& table, float ax, float ay, float az, float angle);
+std::int32_t SetObjSize(ObjectTable& table, float sx, float sy, float sz);
+std::int32_t SetDensity(ObjectTable& table, float density);
+// A force on a slot's object; marks the scene's forces as pending.
+std::int32_t AddForce(PhysicsScene& scene, const ObjectTable& table, std::int32_t index, float fx, float fy, float fz);
+std::int32_t AddForcex(PhysicsScene& scene, const ObjectTable& table, std::int32_t ignored, float fx, float fy,
+                       float fz);
 std::int32_t SetObjPosx(float x);
 
 // Empties every slot (handles become none) and starts the table afresh:
 // fill count and recycle cursor back to 0. Used when a new world is made.
-void EmptyTable();
+void EmptyTable(ObjectTable& table);
 
 }  // namespace corvane::physics

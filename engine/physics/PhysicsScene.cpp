@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "core/EngineState.h"  // OutOfMemory only: the allocator's calls come with no state
 #include "physics/CrowdPolicy.h"
 #include "physics/ObjectTable.h"
 
@@ -31,6 +31,8 @@ const dSurfaceParameters kContactSurface = MakeContactSurface();
 // process with one line saying so, where ODE would go on with a null
 // pointer and crash somewhere inside itself.
 [[noreturn]] void OutOfMemory(dsizeint size) {
+  // Called by the physics library's allocation, which passes no state: the
+  // export in progress is read from the one instance.
   EndProcess(Engine().physics.callingExport, "out of memory: the physics library could not get %.0f bytes",
              static_cast<double>(size));
 }
@@ -65,7 +67,7 @@ bool IsGroundPair(dGeomID a, dGeomID b) { return dGeomGetClass(a) == dPlaneClass
 
 // One line, at most once a second, for a step that reached the budget or
 // shared out a crowd's pairs.
-void NoteClippedStep(EngineState::PhysicsScene& scene) {
+void NoteClippedStep(PhysicsScene& scene) {
   const std::int64_t now = MonotonicNs();
   if (scene.lastClipNoteNs >= 0 && now - scene.lastClipNoteNs < 1000000000) return;
   scene.lastClipNoteNs = now;
@@ -87,8 +89,7 @@ void NoteClippedStep(EngineState::PhysicsScene& scene) {
 const dWorldStepMemoryFunctionsInfo kStepMemory{sizeof(dWorldStepMemoryFunctionsInfo), &StepAlloc, &StepShrink,
                                                 &StepFree};
 
-void ReleaseScene() {
-  EngineState::PhysicsScene& scene = Engine().physics;
+void ReleaseScene(PhysicsScene& scene, ObjectTable& table) {
   if (scene.contactGroup != nullptr) dJointGroupDestroy(scene.contactGroup);
   if (scene.space != nullptr) dSpaceDestroy(scene.space);  // destroys its geometries
   if (scene.world != nullptr) dWorldDestroy(scene.world);  // destroys its bodies
@@ -99,7 +100,7 @@ void ReleaseScene() {
   scene.runawayNoted = false;
   scene.forcesPending = false;
   ResetCrowd(scene);
-  EmptyTable();
+  EmptyTable(table);
 }
 
 void FatalReport(int number, const char* message, va_list args) {
@@ -131,10 +132,9 @@ void MessageReport(int number, const char* /*message*/, va_list /*args*/) {
   std::fflush(stderr);
 }
 
-void InstallReportHooks(const char* exportName) {
-  EngineState& state = Engine();
-  state.physics.callingExport = exportName;
-  if (state.physics.reportHooksInstalled) return;
+void InstallReportHooks(PhysicsScene& scene, const char* exportName) {
+  scene.callingExport = exportName;
+  if (scene.reportHooksInstalled) return;
   dSetDebugHandler(&FatalReport);
   dSetMessageHandler(&MessageReport);
   // A host that has given ODE an allocator of its own keeps it.
@@ -143,17 +143,15 @@ void InstallReportHooks(const char* exportName) {
     dSetReallocHandler(&OdeRealloc);
     dSetFreeHandler(&OdeFree);
   }
-  state.physics.reportHooksInstalled = true;
+  scene.reportHooksInstalled = true;
 }
 
-bool HasScene() {
-  const EngineState::PhysicsScene& scene = Engine().physics;
+bool HasScene(const PhysicsScene& scene) {
   return scene.world != nullptr && scene.space != nullptr && scene.contactGroup != nullptr;
 }
 
-std::int32_t InitPhysics() {
-  InstallReportHooks("cvInitPhysics");
-  EngineState& state = Engine();
+std::int32_t InitPhysics(PhysicsScene& scene, ObjectTable& table) {
+  InstallReportHooks(scene, "cvInitPhysics");
 
   Trace("init engine...");
   dInitODE();
@@ -161,12 +159,11 @@ std::int32_t InitPhysics() {
 
   // The old world goes when a new one is made, and the object table starts
   // afresh with it: nothing could reach the old bodies any more.
-  ReleaseScene();
+  ReleaseScene(scene, table);
   // Same call sequence, same world: the iterative solver's constraint order
   // comes from the library's random generator.
   dRandSetSeed(0);
 
-  EngineState::PhysicsScene& scene = state.physics;
   scene.world = dWorldCreate();
   scene.space = dHashSpaceCreate(nullptr);
   scene.contactGroup = dJointGroupCreate(0);
@@ -191,17 +188,16 @@ std::int32_t InitPhysics() {
   return 1;
 }
 
-std::int32_t CreateGround() {
-  InstallReportHooks("cvCreateGround");
+std::int32_t CreateGround(PhysicsScene& scene) {
+  InstallReportHooks(scene, "cvCreateGround");
   // Before the first world exists a plane would belong to no space, never
   // collide with anything and never be released: none is made.
-  if (!HasScene()) {
+  if (!HasScene(scene)) {
     Misuse("cvCreateGround",
            "called before cvInitPhysics: there is no world, no ground is made; call cvInitPhysics "
            "first");
     return 1;
   }
-  EngineState::PhysicsScene& scene = Engine().physics;
   if (scene.groundPlanes >= kMaxGroundPlanes) {
     Refuse("cvCreateGround",
            "the world has %d ground planes, the most it takes: a further plane at z = 0 would add nothing but a "
@@ -214,8 +210,8 @@ std::int32_t CreateGround() {
   return 1;
 }
 
-void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
-  EngineState::PhysicsScene& scene = Engine().physics;
+void NearPairCallback(void* data, dGeomID a, dGeomID b) {
+  PhysicsScene& scene = *static_cast<PhysicsScene*>(data);
   dBodyID bodyA = dGeomGetBody(a);
   dBodyID bodyB = dGeomGetBody(b);
   const bool ground = IsGroundPair(a, b);
@@ -253,32 +249,31 @@ void NearPairCallback(void* /*data*/, dGeomID a, dGeomID b) {
   scene.contactsThisStep += count;
 }
 
-std::int32_t SimulationStep(std::int32_t pause) {
-  InstallReportHooks("cvSimulationStep");
-  if (!HasScene()) {
+std::int32_t SimulationStep(PhysicsScene& scene, const ObjectTable& table, std::int32_t pause) {
+  InstallReportHooks(scene, "cvSimulationStep");
+  if (!HasScene(scene)) {
     Refuse("cvSimulationStep", "no physics world yet (call cvInitPhysics first); pause %d", pause);
     return 0;
   }
-  EngineState::PhysicsScene& scene = Engine().physics;
   scene.contactsThisStep = 0;
   scene.clippedPairsThisStep = 0;
-  BeginCrowdPass(scene, Engine().objects.fillCount);
-  dSpaceCollide(scene.space, nullptr, &NearPairCallback);
+  BeginCrowdPass(scene, table.fillCount);
+  dSpaceCollide(scene.space, &scene, &NearPairCallback);
   EndCrowdPass(scene);
   if (scene.clippedPairsThisStep > 0) NoteClippedStep(scene);
   std::int32_t result = 1;
   if (pause == 0) {
-    if (scene.forcesPending) LimitPendingForces();
+    if (scene.forcesPending) LimitPendingForces(scene, table);
     scene.forcesPending = false;
-    KeepPosesBeforeStep();
+    KeepPosesBeforeStep(scene, table);
     if (dWorldQuickStep(scene.world, kStepSize) == 0) {
       Misuse("cvSimulationStep",
              "not enough memory for the solver (%d contact joints); the world did not advance in this step",
              scene.contactsThisStep);
       result = 0;
     }
-    StopRunawayBodies();
-    BoundCrowdSpeeds(scene);
+    StopRunawayBodies(scene, table);
+    BoundCrowdSpeeds(scene, table);
   }
   dJointGroupEmpty(scene.contactGroup);
   return result;
@@ -298,7 +293,7 @@ double MassOf(dBodyID body) {
 }
 
 // Says once per world why a body was taken out of the step.
-void NoteStoppedBody(EngineState::PhysicsScene& scene, int slot, const char* why, double value) {
+void NoteStoppedBody(PhysicsScene& scene, int slot, const char* why, double value) {
   if (scene.runawayNoted) return;
   scene.runawayNoted = true;
   Misuse("cvSimulationStep",
@@ -334,7 +329,7 @@ bool SteppedSanely(dBodyID body) {
 // A body the step could not carry (the solver diverged in it): put back at
 // the pose the step found it in, at rest and out of the step, said once per
 // world with the stops above.
-void PutBackUnstepped(EngineState::PhysicsScene& scene, int slot, dBodyID body) {
+void PutBackUnstepped(PhysicsScene& scene, int slot, dBodyID body) {
   const dReal* kept = scene.poseBeforeStep[slot];
   dBodySetPosition(body, kept[0], kept[1], kept[2]);
   dBodySetQuaternion(body, kept + 3);
@@ -351,9 +346,7 @@ void PutBackUnstepped(EngineState::PhysicsScene& scene, int slot, dBodyID body) 
 
 }  // namespace
 
-void LimitPendingForces() {
-  EngineState& state = Engine();
-  const EngineState::ObjectTable& table = state.objects;
+void LimitPendingForces(PhysicsScene& scene, const ObjectTable& table) {
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
     if (body == nullptr || !dBodyIsEnabled(body)) continue;
@@ -363,8 +356,8 @@ void LimitPendingForces() {
     if (length <= kMaxAcceleration * mass) continue;
     const double scale = kMaxAcceleration * mass / length;
     dBodySetForce(body, dReal(force[0] * scale), dReal(force[1] * scale), dReal(force[2] * scale));
-    if (!state.physics.runawayNoted) {
-      state.physics.runawayNoted = true;
+    if (!scene.runawayNoted) {
+      scene.runawayNoted = true;
       Misuse("cvSimulationStep",
              "the forces added to the object in slot %d would accelerate it at %g, beyond %g: they are scaled down "
              "to that for this step (said once per world)",
@@ -373,9 +366,7 @@ void LimitPendingForces() {
   }
 }
 
-void KeepPosesBeforeStep() {
-  EngineState::PhysicsScene& scene = Engine().physics;
-  const EngineState::ObjectTable& table = Engine().objects;
+void KeepPosesBeforeStep(PhysicsScene& scene, const ObjectTable& table) {
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
     if (body == nullptr) continue;
@@ -387,9 +378,7 @@ void KeepPosesBeforeStep() {
   }
 }
 
-void StopRunawayBodies() {
-  EngineState::PhysicsScene& scene = Engine().physics;
-  const EngineState::ObjectTable& table = Engine().objects;
+void StopRunawayBodies(PhysicsScene& scene, const ObjectTable& table) {
   for (int i = 0; i < table.fillCount; ++i) {
     const dBodyID body = table.slots[i].body;
     if (body == nullptr) continue;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/Diagnostics.h"
-#include "core/EngineState.h"
+#include "core/PlatformInUse.h"
 #include "draw/DrawingState.h"
 #include "window/RenderWindow.h"
 
@@ -71,8 +71,7 @@ const double* FallbackUpOf(const Camera& camera) {
 
 // Says once per change of camera that the view it gives is degenerate, and
 // what is drawn instead.
-void CheckView(const char* exportName, const Camera& before) {
-  const Camera& camera = Engine().frame.camera;
+void CheckView(const char* exportName, const Camera& before, const Camera& camera) {
   const bool changed = std::memcmp(&before, &camera, sizeof camera) != 0;
   const ViewFault fault = FaultOf(camera);
   if (!changed || fault == ViewFault::kNone) return;
@@ -143,8 +142,7 @@ constexpr int kMostDropped = 256;
 // table holds down already: an auto-repeated key-down of that key (handled,
 // it would only set the table's entry again and, translated, add a
 // character message that nothing reads), or the WM_KEYF1 of a held F1.
-bool RepeatOfHeldKey(const Message& message) {
-  const EngineState::RenderWindow& window = Engine().window;
+bool RepeatOfHeldKey(const RenderWindow& window, const Message& message) {
   if (message.window == kNone || message.window != window.window) return false;
   if (message.message == kKeyF1Message) return window.keyDown[VK_F1] == 1;
   return message.message == WM_KEYDOWN && (message.lParam & kKeyWasDown) != 0 &&
@@ -157,20 +155,20 @@ bool RepeatOfHeldKey(const Message& message) {
 // the key table, read only in a frame that finds the queue empty, would not
 // be read until the key is up again: such repeats are taken off the queue
 // and dropped on the way (with the messages Windows makes of them).
-bool TakeMessage(Platform& platform, Message& message) {
+bool TakeMessage(Platform& platform, const RenderWindow& window, Message& message) {
   for (int dropped = 0; platform.PeekMessage(message); ++dropped) {
-    if (dropped == kMostDropped || !RepeatOfHeldKey(message)) return true;
+    if (dropped == kMostDropped || !RepeatOfHeldKey(window, message)) return true;
   }
   return false;
 }
 
-void ToggleFullscreen() {
-  EngineState& state = Engine();
-  state.window.keyDown[VK_F1] = 0;
-  CloseRenderWindow();
-  state.window.fullscreenMode = !state.window.fullscreenMode;
-  if (OpenRenderWindow(kToggledTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 0 &&
-      PlatformInUse().DisplayLost()) {
+void ToggleFullscreen(RenderWindow& renderWindow, const FrameCycle& frame, draw::DrawingState& draw) {
+  renderWindow.keyDown[VK_F1] = 0;
+  CloseRenderWindow(renderWindow, frame, draw);
+  renderWindow.fullscreenMode = !renderWindow.fullscreenMode;
+  const std::int32_t opened =
+      OpenRenderWindow(renderWindow, frame, draw, kToggledTitle, kWidth, kHeight, kBits, renderWindow.fullscreenMode);
+  if (opened == 0 && PlatformInUse().DisplayLost()) {
     // The X server went away while the window was made again: the run ends
     // as the loss ends it for an open window, as its close button would.
     PlatformInUse().PostQuitMessage(0);
@@ -200,33 +198,33 @@ View ViewOf(const Camera& camera) {
   return view;
 }
 
-std::int32_t InitEngine() {
-  EngineState& state = Engine();
-  state.notes.started = true;
-  if (state.window.window != kNone) {
+std::int32_t InitEngine(RenderWindow& renderWindow, FrameCycle& frame, draw::DrawingState& draw, MisuseNotes& notes) {
+  notes.started = true;
+  if (renderWindow.window != kNone) {
     Misuse("InitCorvaneEngine",
            "a window is already open, so this call fails (result 0) and the open window stays in "
            "use; call cvShutdown before starting again");
   }
-  state.frame.shutdownFlag = 0;
-  state.frame.quitFlag = 0;
-  state.frame.camera.eye = Vec3{0.0f, 6.0f, 2.0f};
-  state.frame.camera.lookAt = Vec3{0.0f, 0.0f, 0.0f};
-  state.frame.camera.up = kDefaultUp;
-  state.frame.frameOpen = false;
+  frame.shutdownFlag = 0;
+  frame.quitFlag = 0;
+  frame.camera.eye = Vec3{0.0f, 6.0f, 2.0f};
+  frame.camera.lookAt = Vec3{0.0f, 0.0f, 0.0f};
+  frame.camera.up = kDefaultUp;
+  frame.frameOpen = false;
   // A key still down from the previous run (Escape, most of all) must not
   // act on the new window.
-  std::memset(state.window.keyDown, 0, sizeof state.window.keyDown);
+  std::memset(renderWindow.keyDown, 0, sizeof renderWindow.keyDown);
 
   const int answer = PlatformInUse().MessageBox(kNone, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                                                 MB_YESNO | MB_ICONQUESTION);
-  state.window.fullscreenMode = (answer == IDYES);
-  return OpenRenderWindow(kTitle, kWidth, kHeight, kBits, state.window.fullscreenMode) == 1 ? 1 : 0;
+  renderWindow.fullscreenMode = (answer == IDYES);
+  const std::int32_t opened =
+      OpenRenderWindow(renderWindow, frame, draw, kTitle, kWidth, kHeight, kBits, renderWindow.fullscreenMode);
+  return opened == 1 ? 1 : 0;
 }
 
-std::int32_t BeginScene() {
-  NoteIfNotStarted("cvBeginScene", "there is no window, the frame draws nothing");
-  EngineState& state = Engine();
+std::int32_t BeginScene(const RenderWindow& renderWindow, FrameCycle& frame, MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvBeginScene", "there is no window, the frame draws nothing");
   PlatformInUse().BeginDrawing();
   // Once the window's display is gone, the frame is counted but not one GL
   // call is made.
@@ -241,7 +239,7 @@ std::int32_t BeginScene() {
     glLoadIdentity();
   }
 
-  FrameClock& clock = state.frame.clock;
+  FrameClock& clock = frame.clock;
   const std::uint32_t now = PlatformInUse().GetTickCount();
   clock.frameStartTick = now;
   clock.elapsedMs = now - clock.previousFrameTick;
@@ -250,18 +248,17 @@ std::int32_t BeginScene() {
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    LoadView(ViewOf(state.frame.camera));
+    LoadView(ViewOf(frame.camera));
   }
-  state.frame.frameOpen = state.window.renderContext != kNone;
+  frame.frameOpen = renderWindow.renderContext != kNone;
   return 1;
 }
 
-std::int32_t Render() {
-  NoteIfNotStarted("cvRender", "there is no window, nothing is presented");
-  EngineState& state = Engine();
+std::int32_t Render(RenderWindow& renderWindow, FrameCycle& frame, draw::DrawingState& draw, MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvRender", "there is no window, nothing is presented");
   Platform& platform = PlatformInUse();
-  FrameClock& clock = state.frame.clock;
-  state.frame.frameOpen = false;
+  FrameClock& clock = frame.clock;
+  frame.frameOpen = false;
 
   if (platform.GetTickCount() - clock.fpsWindowStartTick >= kFpsWindowMs) {
     clock.fpsWindowStartTick = platform.GetTickCount();
@@ -270,10 +267,10 @@ std::int32_t Render() {
   }
   ++clock.framesCounted;
 
-  if (state.frame.quitFlag == 1) {
-    if (state.frame.shutdownFlag == 0) {
-      CloseRenderWindow();
-      state.frame.shutdownFlag = 1;
+  if (frame.quitFlag == 1) {
+    if (frame.shutdownFlag == 0) {
+      CloseRenderWindow(renderWindow, frame, draw);
+      frame.shutdownFlag = 1;
     } else {
       Trace("Cannot Render!! : Corvane Engine was shutdown\n");
     }
@@ -282,52 +279,51 @@ std::int32_t Render() {
 
   clock.previousFrameTick = clock.frameStartTick;
 
-  Message& message = state.frame.lastMessage;
-  if (TakeMessage(platform, message)) {
+  Message& message = frame.lastMessage;
+  if (TakeMessage(platform, renderWindow, message)) {
     if (message.message == WM_QUIT) {
-      state.frame.quitFlag = 1;
+      frame.quitFlag = 1;
       return 0;
     }
     platform.TranslateMessage(message);
     platform.DispatchMessage(message);
-    platform.SwapBuffers(state.window.deviceContext);
+    platform.SwapBuffers(renderWindow.deviceContext);
     return 1;
   }
 
-  if (state.window.keyDown[VK_ESCAPE] == 1) {
-    state.frame.quitFlag = 1;
+  if (renderWindow.keyDown[VK_ESCAPE] == 1) {
+    frame.quitFlag = 1;
   } else {
-    platform.SwapBuffers(state.window.deviceContext);
+    platform.SwapBuffers(renderWindow.deviceContext);
   }
-  if (state.window.keyDown[VK_F1] == 1) {
-    ToggleFullscreen();
+  if (renderWindow.keyDown[VK_F1] == 1) {
+    ToggleFullscreen(renderWindow, frame, draw);
   }
   return 1;
 }
 
-std::int32_t IsShutdown() { return Engine().frame.shutdownFlag; }
+std::int32_t IsShutdown(const FrameCycle& frame) { return frame.shutdownFlag; }
 
-std::int32_t Shutdown() {
-  NoteIfNotStarted("cvShutdown", "there is no window to close, the engine is only marked as shut down");
-  EngineState& state = Engine();
-  CloseRenderWindow();
-  const auto code = static_cast<std::int32_t>(state.frame.lastMessage.wParam);
-  state.frame.shutdownFlag = 1;
+std::int32_t Shutdown(RenderWindow& renderWindow, FrameCycle& frame, draw::DrawingState& draw, MisuseNotes& notes) {
+  NoteIfNotStarted(notes, "cvShutdown", "there is no window to close, the engine is only marked as shut down");
+  CloseRenderWindow(renderWindow, frame, draw);
+  const auto code = static_cast<std::int32_t>(frame.lastMessage.wParam);
+  frame.shutdownFlag = 1;
   return code;
 }
 
-void ShutDownAfterEndedOwner(const char* exportName, std::uint64_t endedOwner, std::uint64_t newOwner) {
-  EngineState& state = Engine();
+void ShutDownAfterEndedOwner(RenderWindow& renderWindow, FrameCycle& frame, draw::DrawingState& draw,
+                             const char* exportName, std::uint64_t endedOwner, std::uint64_t newOwner) {
   const auto ended = static_cast<unsigned long long>(endedOwner);
   const auto now = static_cast<unsigned long long>(newOwner);
-  if (state.window.window == kNone && state.window.renderContext == kNone) {
+  if (!WindowHeld(renderWindow)) {
     Misuse(exportName, "thread %llu, which owned the engine, has ended; the engine belongs to this thread, %llu, now",
            ended, now);
     return;
   }
-  CloseRenderWindow(Teardown::kLeftBehind);
-  state.frame.quitFlag = 1;
-  state.frame.shutdownFlag = 1;
+  CloseRenderWindow(renderWindow, frame, draw, Teardown::kLeftBehind);
+  frame.quitFlag = 1;
+  frame.shutdownFlag = 1;
   Misuse(exportName,
          "thread %llu, which owned the engine, has ended with its window open; the window is closed and the engine "
          "shut down (cvIsShutdown returns 1); the engine belongs to this thread, %llu, now: InitCorvaneEngine opens "
@@ -341,62 +337,61 @@ namespace {
 constexpr const char* kCameraReset = "InitCorvaneEngine sets the camera back to eye (0, 6, 2), look-at (0, 0, 0)";
 
 // Stores a camera point unless it is not finite.
-std::int32_t StoreCameraPoint(const char* exportName, const char* what, Vec3& point, float x, float y, float z) {
+std::int32_t StoreCameraPoint(MisuseNotes& notes, const char* exportName, const char* what, Vec3& point, float x,
+                              float y, float z) {
   if (!AllFinite(x, y, z)) {
     Refuse(exportName, "%s (%g, %g, %g) is not finite", what, double(x), double(y), double(z));
     return 0;
   }
-  NoteIfNotStarted(exportName, kCameraReset);
+  NoteIfNotStarted(notes, exportName, kCameraReset);
   point = Vec3{x, y, z};
   return 1;
 }
 
 }  // namespace
 
-std::int32_t SetCameraPos(float x, float y, float z) {
-  const Camera before = Engine().frame.camera;
-  const std::int32_t result = StoreCameraPoint("cvSetCameraPos", "eye point", Engine().frame.camera.eye, x, y, z);
-  CheckView("cvSetCameraPos", before);
+std::int32_t SetCameraPos(FrameCycle& frame, MisuseNotes& notes, float x, float y, float z) {
+  const Camera before = frame.camera;
+  const std::int32_t result = StoreCameraPoint(notes, "cvSetCameraPos", "eye point", frame.camera.eye, x, y, z);
+  CheckView("cvSetCameraPos", before, frame.camera);
   return result;
 }
 
-std::int32_t SetCameraLookAt(float x, float y, float z) {
-  const Camera before = Engine().frame.camera;
+std::int32_t SetCameraLookAt(FrameCycle& frame, MisuseNotes& notes, float x, float y, float z) {
+  const Camera before = frame.camera;
   const std::int32_t result =
-      StoreCameraPoint("cvSetCameraLookAt", "look-at point", Engine().frame.camera.lookAt, x, y, z);
-  CheckView("cvSetCameraLookAt", before);
+      StoreCameraPoint(notes, "cvSetCameraLookAt", "look-at point", frame.camera.lookAt, x, y, z);
+  CheckView("cvSetCameraLookAt", before, frame.camera);
   return result;
 }
 
-std::int32_t IncCameraPos(float dx, float dy, float dz) {
-  EngineState& state = Engine();
-  const Camera before = state.frame.camera;
-  Vec3& eye = state.frame.camera.eye;
-  const double scale = static_cast<double>(state.frame.clock.elapsedMs) / 10000.0;
+std::int32_t IncCameraPos(FrameCycle& frame, MisuseNotes& notes, float dx, float dy, float dz) {
+  const Camera before = frame.camera;
+  Vec3& eye = frame.camera.eye;
+  const double scale = static_cast<double>(frame.clock.elapsedMs) / 10000.0;
   const Vec3 moved{static_cast<float>(eye.x + dx * scale), static_cast<float>(eye.y + dy * scale),
                    static_cast<float>(eye.z + dz * scale)};
   const bool ok = AllFinite(moved.x, moved.y, moved.z);
   if (ok) eye = moved;
   Trace("Campos3 x%fy%fz%f c2-%f ms-%f", double(eye.x), double(dy), double(dz), double(eye.z), scale);
-  CheckView("cvIncCameraPos", before);
+  CheckView("cvIncCameraPos", before, frame.camera);
   if (!ok) {
     Refuse("cvIncCameraPos", "rates (%g, %g, %g) would move the eye point to a value that is not finite", double(dx),
            double(dy), double(dz));
     return 0;
   }
-  NoteIfNotStarted("cvIncCameraPos", kCameraReset);
+  NoteIfNotStarted(notes, "cvIncCameraPos", kCameraReset);
   return 1;
 }
 
-std::int32_t SetCameraUp(float x, float y, float z) {
+std::int32_t SetCameraUp(FrameCycle& frame, float x, float y, float z) {
   if (!AllFinite(x, y, z) || (x == 0.0f && y == 0.0f && z == 0.0f)) {
     Refuse("cvSetCameraUp", "up vector (%g, %g, %g) is not a finite direction", double(x), double(y), double(z));
     return 0;
   }
-  EngineState& state = Engine();
-  const Camera before = state.frame.camera;
-  state.frame.camera.up = Vec3{x, y, z};
-  CheckView("cvSetCameraUp", before);
+  const Camera before = frame.camera;
+  frame.camera.up = Vec3{x, y, z};
+  CheckView("cvSetCameraUp", before, frame.camera);
   return 1;
 }
 

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/EngineState.h"
+#include "core/EngineState.h"  // RenderWindowProc only: the message dispatch passes no state
+#include "core/PlatformInUse.h"
 #include "draw/DrawingState.h"
+#include "window/FrameCycle.h"
 
 namespace corvane::window {
 
@@ -24,8 +26,8 @@ void ShowShutdownError(const char* text) {
 }
 
 // Tears down what exists, then tells the user why the window did not open.
-std::int32_t FailOpen(const char* text) {
-  CloseRenderWindow();
+std::int32_t FailOpen(RenderWindow& renderWindow, const FrameCycle& frame, draw::DrawingState& draw, const char* text) {
+  CloseRenderWindow(renderWindow, frame, draw);
   ShowError(text);
   return 0;
 }
@@ -55,7 +57,7 @@ bool RegisterWindowClass(Platform& platform, Handle instance) {
 // Switches the display to the mode; where it cannot, asks whether to run in
 // a window instead (and then clears fullscreenMode). False when the user
 // would rather not run at all.
-bool EnterFullscreenOrAsk(Platform& platform, int width, int height, int bits) {
+bool EnterFullscreenOrAsk(Platform& platform, RenderWindow& renderWindow, int width, int height, int bits) {
   DisplayMode mode;
   mode.size = 156;
   mode.fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
@@ -68,15 +70,20 @@ bool EnterFullscreenOrAsk(Platform& platform, int width, int height, int bits) {
                                          "Your Video Card. Use Windowed Mode Instead?",
                                          "Ostrik GL", MB_YESNO | MB_ICONEXCLAMATION);
   if (answer != IDYES) return false;
-  Engine().window.fullscreenMode = false;
+  renderWindow.fullscreenMode = false;
   return true;
 }
 
 }  // namespace
 
-std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits, bool wantFullscreen) {
-  EngineState::RenderWindow& renderWindow = Engine().window;
+bool WindowHeld(const RenderWindow& renderWindow) {
+  return renderWindow.window != kNone || renderWindow.renderContext != kNone;
+}
+
+std::int32_t OpenRenderWindow(RenderWindow& renderWindow, const FrameCycle& frame, draw::DrawingState& draw,
+                              const char* title, int width, int height, int bits, bool wantFullscreen) {
   Platform& platform = PlatformInUse();
+  const auto failOpen = [&](const char* text) { return FailOpen(renderWindow, frame, draw, text); };
 
   renderWindow.fullscreenMode = wantFullscreen;
   renderWindow.instance = platform.GetModuleHandle();
@@ -86,7 +93,7 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
     return 0;
   }
   renderWindow.classUnregistered = false;
-  if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(platform, width, height, bits)) {
+  if (renderWindow.fullscreenMode && !EnterFullscreenOrAsk(platform, renderWindow, width, height, bits)) {
     platform.MessageBox(kNone, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
     return 0;
   }
@@ -115,7 +122,7 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
     // installed, say) follows it on standard error, so that a user knows
     // what is missing.
     const std::string reason = platform.WindowFailureReason();
-    FailOpen("Window Creation Error.");
+    failOpen("Window Creation Error.");
     if (!reason.empty()) {
       std::fprintf(stderr, "CorvaneEngine: the window could not be made: %s\n", reason.c_str());
       std::fflush(stderr);
@@ -129,19 +136,19 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   }
 
   renderWindow.deviceContext = platform.GetDC(renderWindow.window);
-  if (renderWindow.deviceContext == kNone) return FailOpen("Can't Create A GL Device Context.");
+  if (renderWindow.deviceContext == kNone) return failOpen("Can't Create A GL Device Context.");
 
   const int format = platform.ChoosePixelFormat(renderWindow.deviceContext, renderWindow.pixelFormat);
-  if (format == 0) return FailOpen("Can't Find A Suitable PixelFormat.");
+  if (format == 0) return failOpen("Can't Find A Suitable PixelFormat.");
 
   if (!platform.SetPixelFormat(renderWindow.deviceContext, format, renderWindow.pixelFormat))
-    return FailOpen("Can't Set The PixelFormat.");
+    return failOpen("Can't Set The PixelFormat.");
 
   renderWindow.renderContext = platform.CreateGlContext(renderWindow.deviceContext);
-  if (renderWindow.renderContext == kNone) return FailOpen("Can't Create A GL Rendering Context.");
+  if (renderWindow.renderContext == kNone) return failOpen("Can't Create A GL Rendering Context.");
 
   if (!platform.MakeCurrent(renderWindow.deviceContext, renderWindow.renderContext)) {
-    return FailOpen("Can't Activate The GL Rendering Context.");
+    return failOpen("Can't Activate The GL Rendering Context.");
   }
 
   platform.ShowWindow(renderWindow.window, SW_SHOW);
@@ -157,11 +164,10 @@ std::int32_t OpenRenderWindow(const char* title, int width, int height, int bits
   return 1;
 }
 
-void CloseRenderWindow(Teardown teardown) {
-  EngineState& state = Engine();
-  if (state.frame.shutdownFlag != 0) return;
+void CloseRenderWindow(RenderWindow& renderWindow, const FrameCycle& frame, draw::DrawingState& draw,
+                       Teardown teardown) {
+  if (frame.shutdownFlag != 0) return;
 
-  EngineState::RenderWindow& renderWindow = state.window;
   Platform& platform = PlatformInUse();
   const auto failed = [teardown](bool ok, const char* text) {
     if (!ok && teardown == Teardown::kOwnWindow) ShowShutdownError(text);
@@ -176,7 +182,7 @@ void CloseRenderWindow(Teardown teardown) {
     failed(platform.MakeCurrent(kNone, kNone), "Release Of DC And RC Failed.");
     failed(platform.DeleteGlContext(renderWindow.renderContext), "Release Rendering Context Failed.");
     renderWindow.renderContext = kNone;
-    draw::ForgetSphereList();
+    draw::ForgetSphereList(draw);
   }
 
   if (renderWindow.deviceContext != kNone) {
@@ -196,7 +202,9 @@ void CloseRenderWindow(Teardown teardown) {
 }
 
 std::intptr_t RenderWindowProc(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  EngineState::RenderWindow& renderWindow = Engine().window;
+  // The platform's message dispatch calls this with the message alone: the
+  // key table is the one instance's.
+  RenderWindow& renderWindow = Engine().window;
   switch (message) {
     case WM_SIZE: {
       const auto packed = static_cast<std::uintptr_t>(lParam);

@@ -30,15 +30,15 @@ TEST_F(DrawingTest, EveryDrawingOperationLeavesStackAndDepthRangeAsFound) {
     const char* name;
     std::function<void()> draw;
   } cases[] = {
-      {"DrawBox", [&] { draw::DrawBox(position, rotation.data(), sides); }},
-      {"DrawSphere", [&] { draw::DrawSphere(position, rotation.data(), 0.75f); }},
-      {"DrawCapsule", [&] { draw::DrawCapsule(position, identity.data(), 2.0f, 0.5f); }},
-      {"DrawGround", [] { draw::DrawGround(); }},
-      {"DrawObjs", [] { draw::DrawObjs(); }},
+      {"DrawBox", [&] { draw::DrawBox(Engine().draw, position, rotation.data(), sides); }},
+      {"DrawSphere", [&] { draw::DrawSphere(Engine().draw, position, rotation.data(), 0.75f); }},
+      {"DrawCapsule", [&] { draw::DrawCapsule(Engine().draw, position, identity.data(), 2.0f, 0.5f); }},
+      {"DrawGround", [] { draw::DrawGround(Engine().notes); }},
+      {"DrawObjs", [] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); }},
       {"BoxMesh", [] { draw::BoxMesh(1.0f, 1.0f, 1.0f); }},
-      {"SphereMesh", [] { draw::SphereMesh(); }},
+      {"SphereMesh", [] { draw::SphereMesh(Engine().draw); }},
       {"CapsuleMesh", [] { draw::CapsuleMesh(1.0f, 1.0f); }},
-      {"SphereShadowDisc", [] { draw::SphereShadowDisc(1.0f, 2.0f, 3.0f, 0.5f); }},
+      {"SphereShadowDisc", [] { draw::SphereShadowDisc(Engine().draw, 1.0f, 2.0f, 3.0f, 0.5f); }},
   };
 
   BeginSceneFrame();
@@ -57,8 +57,8 @@ TEST_F(DrawingTest, EveryDrawingOperationLeavesStackAndDepthRangeAsFound) {
 TEST_F(DrawingTest, SphereListIsCompiledOncePerContextAndAgainAfterContextChange) {
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const Rotation identity = IdentityRotation();
-  const auto drawSphere = [&] { draw::DrawSphere(position, identity.data(), 0.5f); };
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+  const auto drawSphere = [&] { draw::DrawSphere(Engine().draw, position, identity.data(), 0.5f); };
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
 
   BeginSceneFrame();
   EXPECT_EQ(CountSubmitted(drawSphere).vertices, 264u);
@@ -75,7 +75,7 @@ TEST_F(DrawingTest, SphereListIsCompiledOncePerContextAndAgainAfterContextChange
   OpenContext();
 
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   EXPECT_EQ(CountSubmitted(drawSphere).vertices, 264u);
   const GLuint second = Engine().draw.sphereList;
   ASSERT_NE(second, 0u);
@@ -95,12 +95,12 @@ TEST_F(DrawingTest, DrawingWithoutCurrentContextChangesNothing) {
   const Rotation identity = IdentityRotation();
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {1.0f, 1.0f, 1.0f};
-  draw::DrawGround();
-  draw::DSetColor(1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(draw::DrawObjs(), 1);
-  draw::DrawSphere(position, identity.data(), 1.0f);
-  draw::DrawBox(position, identity.data(), sides);
-  draw::DrawCapsule(position, identity.data(), 1.0f, 0.5f);
+  draw::DrawGround(Engine().notes);
+  draw::DSetColor(Engine().draw, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
+  draw::DrawSphere(Engine().draw, position, identity.data(), 1.0f);
+  draw::DrawBox(Engine().draw, position, identity.data(), sides);
+  draw::DrawCapsule(Engine().draw, position, identity.data(), 1.0f, 0.5f);
   EXPECT_EQ(Engine().draw.sphereList, 0u);
   EXPECT_TRUE(Engine().draw.shadowFactorsReady);
   ASSERT_TRUE(gl->MakeCurrent());
@@ -109,7 +109,7 @@ TEST_F(DrawingTest, DrawingWithoutCurrentContextChangesNothing) {
   EXPECT_TRUE(ReadFrame() == frameBefore) << "pixels changed while no context was current";
 
   // With the context back, the sphere list is made at the next sphere.
-  EXPECT_EQ(draw::DrawObjs(), 1);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
   EXPECT_NE(Engine().draw.sphereList, 0u);
   const Rgb sphere = PixelOf({0.0, 0.0, 1.0});
   EXPECT_TRUE(IsLitYellow(sphere)) << sphere;

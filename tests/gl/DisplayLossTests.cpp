@@ -37,7 +37,8 @@ class DisplayLoss : public EngineFrameTest {
 // what was drawn is the start of the whole frame, and nothing after it.
 TEST_F(DisplayLoss, NothingIsDrawnAfterTheLossIsFound) {
   os.asks = 0;
-  const std::vector<FedTriangle> whole = FeedbackTriangles([] { draw::DrawObjs(); });
+  const std::vector<FedTriangle> whole =
+      FeedbackTriangles([] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
   const int asksOfAFrame = os.asks;
   ASSERT_EQ(Passes(whole).size(), 2u);  // the row's three shapes are one group: lit halves, then shadows
   ASSERT_GT(asksOfAFrame, 0);
@@ -47,7 +48,8 @@ TEST_F(DisplayLoss, NothingIsDrawnAfterTheLossIsFound) {
     os.asks = 0;
     os.asksBeforeLoss = asked;
     int result = 0;
-    const std::vector<FedTriangle> drawn = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
+    const std::vector<FedTriangle> drawn =
+        FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
     EXPECT_EQ(result, 1);
     ASSERT_LE(drawn.size(), whole.size()) << asked << " asks before the loss";
     const std::vector<FedTriangle> start(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(drawn.size()));

@@ -30,9 +30,9 @@ TEST_F(DrawingTest, LitPassTakesMaterialFromDrawColourOnBothFaces) {
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
-  draw::SetDrawColor(0.5f, 1.0f, 0.25f, 0.75f);
+  draw::SetDrawColor(Engine().draw, 0.5f, 1.0f, 0.25f, 0.75f);
 
-  draw::BeginLitPass();
+  draw::BeginLitPass(Engine().draw);
 
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -49,14 +49,14 @@ TEST_F(DrawingTest, LitPassTakesMaterialFromDrawColourOnBothFaces) {
 }
 
 TEST_F(DrawingTest, DSetColorStoresOpaqueColourThatTheLitPassUses) {
-  EXPECT_EQ(draw::DSetColor(0.2f, 0.4f, 0.6f), 1);
+  EXPECT_EQ(draw::DSetColor(Engine().draw, 0.2f, 0.4f, 0.6f), 1);
   const DrawColor& color = Engine().draw.color;
   EXPECT_EQ(color.red, 0.2f);
   EXPECT_EQ(color.green, 0.4f);
   EXPECT_EQ(color.blue, 0.6f);
   EXPECT_EQ(color.alpha, 1.0f);
 
-  draw::BeginLitPass();
+  draw::BeginLitPass(Engine().draw);
   ExpectNear4(Material(GL_FRONT, GL_DIFFUSE), {0.14f, 0.28f, 0.42f, 1.0f}, "diffuse");
 }
 

@@ -16,7 +16,7 @@ class EngineFrameTest : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     Engine().platform = &Os();
-    Engine().frame = EngineState::FrameCycle{};
+    Engine().frame = window::FrameCycle{};
     // This context stands in for the window a start would have opened.
     Engine().notes.started = true;
     // A new context as the window sets it up.

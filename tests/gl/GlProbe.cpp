@@ -280,14 +280,14 @@ std::ostream& operator<<(std::ostream& out, const StackState& s) {
 void DrawingTest::SetUp() {
   static const bool odeReady = dInitODE2(0) != 0;
   ASSERT_TRUE(odeReady);
-  Engine().draw = EngineState::DrawingState{};
-  physics::EmptyTable();
+  Engine().draw = draw::DrawingState{};
+  physics::EmptyTable(Engine().objects);
   OpenContext();
 }
 
 void DrawingTest::TearDown() {
   CloseContext();
-  physics::EmptyTable();
+  physics::EmptyTable(Engine().objects);
   for (dGeomID g : geometries_) {
     dGeomDestroy(g);
   }
@@ -296,7 +296,7 @@ void DrawingTest::TearDown() {
 
 void DrawingTest::CloseContext() {
   gl.reset();
-  draw::ForgetSphereList();
+  draw::ForgetSphereList(Engine().draw);
 }
 
 void DrawingTest::OpenContext() {

@@ -23,7 +23,7 @@ constexpr double kClear[3] = {0.0, 0.0, 0.3};
 
 TEST_F(DrawingTest, GroundIsOneFlatColourBelowTheClearedSky) {
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
 
   for (const Vec3& point : {Vec3{0.0, 0.0, 0.0}, Vec3{3.0, -20.0, 0.0}, Vec3{-1.5, 2.0, 0.0}}) {
     const Rgb pixel = PixelOf(point);
@@ -43,7 +43,7 @@ TEST_F(DrawingTest, GroundIsOneFlatColourBelowTheClearedSky) {
 
 // The ground is one unlit square from -100 to 100 in x and y at z = 0.
 TEST_F(DrawingTest, GroundIsTheSquareOfSide200AtHeightZero) {
-  const auto triangles = FeedbackTriangles([] { draw::DrawGround(); }, 150.0);
+  const auto triangles = FeedbackTriangles([] { draw::DrawGround(Engine().notes); }, 150.0);
   ASSERT_EQ(triangles.size(), 2u);
   double area = 0.0;
   for (const FedTriangle& t : triangles) {
@@ -66,12 +66,12 @@ TEST_F(DrawingTest, GroundIsTheSquareOfSide200AtHeightZero) {
 // height.
 TEST_F(DrawingTest, BoxShadowFallsWhereTheLightCastsIt) {
   BeginSceneFrame();
-  draw::DrawGround();
+  draw::DrawGround(Engine().notes);
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {0.5f, 0.5f, 0.5f};
   const Rotation identity = IdentityRotation();
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  draw::DrawBox(position, identity.data(), sides);
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+  draw::DrawBox(Engine().draw, position, identity.data(), sides);
 
   const struct {
     Vec3 point;
@@ -100,8 +100,8 @@ TEST_F(DrawingTest, BoxFacesAreEachOneColour) {
   const float position[3] = {0.0f, 0.0f, 1.0f};
   const float sides[3] = {1.0f, 1.0f, 1.0f};
   const Rotation identity = IdentityRotation();
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  draw::DrawBox(position, identity.data(), sides);
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+  draw::DrawBox(Engine().draw, position, identity.data(), sides);
 
   const struct {
     const char* face;
@@ -126,9 +126,9 @@ TEST_F(DrawingTest, EveryObjectIsYellowWhateverColourWasSet) {
   FillRowOfShapes();
 
   BeginSceneFrame();
-  draw::DrawGround();
-  draw::DSetColor(1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(draw::DrawObjs(), 1);
+  draw::DrawGround(Engine().notes);
+  draw::DSetColor(Engine().draw, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes), 1);
 
   for (double x : {-2.0, 0.0, 2.0}) {
     const Rgb object = PixelOf({x, 0.0, 1.0});
@@ -155,16 +155,18 @@ TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
     dGeomID geometry;
     std::function<void()> direct;
   } cases[] = {
-      {"box", Box({0.5, 1.25, 2.0}, p, rotation), [&] { draw::DrawBox(position, rotation.data(), sides); }},
-      {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(position, rotation.data(), 0.75f); }},
-      {"capsule", Capsule(0.25, 1.5, p, rotation), [&] { draw::DrawCapsule(position, rotation.data(), 1.5f, 0.25f); }},
+      {"box", Box({0.5, 1.25, 2.0}, p, rotation),
+       [&] { draw::DrawBox(Engine().draw, position, rotation.data(), sides); }},
+      {"sphere", Sphere(0.75, p, rotation), [&] { draw::DrawSphere(Engine().draw, position, rotation.data(), 0.75f); }},
+      {"capsule", Capsule(0.25, 1.5, p, rotation),
+       [&] { draw::DrawCapsule(Engine().draw, position, rotation.data(), 1.5f, 0.25f); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+    draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
     const auto expected = FeedbackTriangles(c.direct);
-    draw::DSetColor(0.0f, 0.0f, 1.0f);
-    const auto drawn = FeedbackTriangles([&c] { draw::DrawGeometry(c.geometry); });
+    draw::DSetColor(Engine().draw, 0.0f, 0.0f, 1.0f);
+    const auto drawn = FeedbackTriangles([&c] { draw::DrawGeometry(Engine().draw, c.geometry); });
     ASSERT_EQ(drawn.size(), expected.size());
     for (size_t i = 0; i < drawn.size(); ++i) {
       for (int j = 0; j < 3; ++j) {
@@ -177,11 +179,11 @@ TEST_F(DrawingTest, DrawGeometryDrawsTheShapeThePhysicsLibraryHolds) {
   }
 
   // No geometry, or one of a class the table never holds: nothing drawn.
-  draw::DSetColor(0.0f, 0.0f, 1.0f);
-  EXPECT_TRUE(FeedbackTriangles([] { draw::DrawGeometry(nullptr); }).empty());
+  draw::DSetColor(Engine().draw, 0.0f, 0.0f, 1.0f);
+  EXPECT_TRUE(FeedbackTriangles([] { draw::DrawGeometry(Engine().draw, nullptr); }).empty());
   EXPECT_EQ(Engine().draw.color.blue, 1.0f) << "a null geometry changed the drawing colour";
   const dGeomID plane = Plane();
-  EXPECT_TRUE(FeedbackTriangles([plane] { draw::DrawGeometry(plane); }).empty());
+  EXPECT_TRUE(FeedbackTriangles([plane] { draw::DrawGeometry(Engine().draw, plane); }).empty());
 }
 
 // Slots below the fill count are walked in order with all three geometry
@@ -198,7 +200,8 @@ TEST_F(DrawingTest, DrawObjsDrawsEveryGeometryBelowTheFillCountInOrder) {
   Engine().objects.fillCount = 4;
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
+  const auto triangles =
+      FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
   EXPECT_EQ(result, 1);
   // The box and the capsule share no pixel with the shadow drawn before them
   // and are drawn lit together, then their shadows; the sphere's lit half
@@ -257,14 +260,14 @@ TEST_F(DrawingTest, DrawObjsGivesThePixelsOfTheShapesDrawnOneByOne) {
       BeginSceneFrame();
       glRotatef(static_cast<float>(c.tilt), 1.0f, 0.0f, 0.0f);
       glRotatef(static_cast<float>(c.turn), 0.0f, 0.0f, 1.0f);
-      draw::DrawGround();
+      draw::DrawGround(Engine().notes);
       drawShapes();
       return ReadFrame();
     };
-    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(); });
+    const std::vector<GLubyte> grouped = frame([] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
     const std::vector<GLubyte> oneByOne = frame([&c] {
       for (int i = 0; i < c.count; ++i) {
-        draw::DrawGeometry(Engine().objects.slots[i].geometry[0]);
+        draw::DrawGeometry(Engine().draw, Engine().objects.slots[i].geometry[0]);
       }
     });
     ASSERT_EQ(grouped.size(), oneByOne.size());
@@ -300,7 +303,8 @@ TEST_F(DrawingTest, DrawObjsSwitchesPassesOncePerGroupOfShapesNotPerShape) {
   }
   Engine().objects.fillCount = 100;
 
-  const auto passes = Passes(FeedbackTriangles([] { draw::DrawObjs(); }));
+  const auto passes =
+      Passes(FeedbackTriangles([] { draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); }));
   int litTriangles = 0;
   int shadowTriangles = 0;
   for (const Pass& pass : passes) {
@@ -316,7 +320,8 @@ TEST_F(DrawingTest, EmptyTableDrawsNothing) {
   FillSlot(0, Box({1.0, 1.0, 1.0}, {0.0, 0.0, 1.0}, IdentityRotation()));
 
   int result = 0;
-  const auto triangles = FeedbackTriangles([&result] { result = draw::DrawObjs(); });
+  const auto triangles =
+      FeedbackTriangles([&result] { result = draw::DrawObjs(Engine().objects, Engine().draw, Engine().notes); });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(triangles.empty());
   // Nothing was drawn, so the drawing colour is still the one at load.

@@ -85,14 +85,14 @@ TEST_F(DrawingTest, MeshesSubmitTheirVerticesAndTriangles) {
     std::uint64_t triangles;
   } cases[] = {
       {"box mesh: strip of 10, fans of 4", [] { draw::BoxMesh(1.0f, 2.0f, 3.0f); }, 18, 12},
-      {"sphere mesh, compiling its list", [] { draw::SphereMesh(); }, 240, 80},
-      {"sphere mesh from its list", [] { draw::SphereMesh(); }, 240, 80},
+      {"sphere mesh, compiling its list", [] { draw::SphereMesh(Engine().draw); }, 240, 80},
+      {"sphere mesh from its list", [] { draw::SphereMesh(Engine().draw); }, 240, 80},
       {"capsule mesh: 7 strips of 26", [] { draw::CapsuleMesh(1.0f, 0.5f); }, 182, 168},
       {"capsule mesh of length 0", [] { draw::CapsuleMesh(0.0f, 0.5f); }, 182, 168},
-      {"sphere shadow: fan of 24", [] { draw::SphereShadowDisc(0.0f, 0.0f, 1.0f, 1.0f); }, 24, 22},
-      {"box with shadow", [&] { draw::DrawBox(pose, identity.data(), sides); }, 36, 24},
-      {"sphere with shadow", [&] { draw::DrawSphere(pose, identity.data(), 0.5f); }, 264, 102},
-      {"capsule with shadow", [&] { draw::DrawCapsule(pose, identity.data(), 1.0f, 0.5f); }, 364, 336},
+      {"sphere shadow: fan of 24", [] { draw::SphereShadowDisc(Engine().draw, 0.0f, 0.0f, 1.0f, 1.0f); }, 24, 22},
+      {"box with shadow", [&] { draw::DrawBox(Engine().draw, pose, identity.data(), sides); }, 36, 24},
+      {"sphere with shadow", [&] { draw::DrawSphere(Engine().draw, pose, identity.data(), 0.5f); }, 264, 102},
+      {"capsule with shadow", [&] { draw::DrawCapsule(Engine().draw, pose, identity.data(), 1.0f, 0.5f); }, 364, 336},
   };
   for (const auto& c : cases) {
     const Submitted counted = CountSubmitted(c.draw);
@@ -123,8 +123,9 @@ TEST_F(DrawingTest, BoxIsLitFacePerFaceAndItsShadowIsTheFlattenedBox) {
                                static_cast<float>(c.pose.position.z)};
     const float sides[3] = {static_cast<float>(c.sides.x), static_cast<float>(c.sides.y),
                             static_cast<float>(c.sides.z)};
-    draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-    const auto triangles = FeedbackTriangles([&] { draw::DrawBox(position, c.pose.rotation.data(), sides); });
+    draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+    const auto triangles =
+        FeedbackTriangles([&] { draw::DrawBox(Engine().draw, position, c.pose.rotation.data(), sides); });
     ASSERT_EQ(Passes(triangles), (std::vector<Pass>{{false, 12}, {true, 12}}));
     const auto lit = Slice(triangles, 0, 12);
     const Vec3 half = 0.5 * c.sides;
@@ -154,7 +155,7 @@ TEST_F(DrawingTest, BoxShadowReachesAsFarAsTheLightCastsItsTop) {
   const float position[3] = {0.0f, 0.0f, 3.0f};
   const float sides[3] = {2.0f, 4.0f, 6.0f};
   const Rotation identity = IdentityRotation();
-  const auto triangles = FeedbackTriangles([&] { draw::DrawBox(position, identity.data(), sides); });
+  const auto triangles = FeedbackTriangles([&] { draw::DrawBox(Engine().draw, position, identity.data(), sides); });
   ASSERT_EQ(triangles.size(), 24u);
 
   const auto extent = [](const std::vector<FedTriangle>& part, double Vec3::*axis) {
@@ -195,9 +196,9 @@ TEST_F(DrawingTest, SphereIsSmoothlyLitSubdividedIcosahedronWithOutlineShadow) {
   const double radius = 2.0;  // scaled normals must still light at unit length
   const Rotation rotation = RotationAbout(1.0, 1.0, 0.0, 0.8);
   const float position[3] = {1.0f, -2.0f, 3.0f};
-  draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
-  const auto triangles =
-      FeedbackTriangles([&] { draw::DrawSphere(position, rotation.data(), static_cast<float>(radius)); });
+  draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
+  const auto triangles = FeedbackTriangles(
+      [&] { draw::DrawSphere(Engine().draw, position, rotation.data(), static_cast<float>(radius)); });
   ASSERT_EQ(Passes(triangles), (std::vector<Pass>{{false, 80}, {true, 22}}));
 
   const auto lit = Slice(triangles, 0, 80);
@@ -235,7 +236,7 @@ TEST_F(DrawingTest, SphereIsSmoothlyLitSubdividedIcosahedronWithOutlineShadow) {
 // (-1 + 1.4696938 * 0.9284767, 0.4 * 1.4696938 * 0.9284767 - 0.4); the long
 // half-axis is 1.4696938 and the short one 1.
 TEST_F(DrawingTest, SphereShadowOutlineStartsOnItsLongAxis) {
-  const auto triangles = FeedbackTriangles([] { draw::SphereShadowDisc(0.0f, 0.0f, 1.0f, 1.0f); });
+  const auto triangles = FeedbackTriangles([] { draw::SphereShadowDisc(Engine().draw, 0.0f, 0.0f, 1.0f, 1.0f); });
   ASSERT_EQ(triangles.size(), 22u);
 
   const Vec3 first = triangles[0][0].world;
@@ -254,7 +255,7 @@ TEST_F(DrawingTest, SphereShadowOutlineStartsOnItsLongAxis) {
   EXPECT_NEAR(longest, 1.4696938, 1e-3);
   EXPECT_NEAR(shortest, 1.0, 1e-3);
 
-  const EngineState::DrawingState& state = Engine().draw;
+  const draw::DrawingState& state = Engine().draw;
   EXPECT_TRUE(state.shadowFactorsReady);
   EXPECT_FLOAT_EQ(state.invLen, 0.9284767f);
   EXPECT_FLOAT_EQ(state.stretch, 1.4696938f);
@@ -277,9 +278,10 @@ TEST_F(DrawingTest, CapsuleIsRoundEverywhereAndItsShadowIsTheFlattenedCapsule) {
     SCOPED_TRACE("capsule length " + std::to_string(c.length) + " radius " + std::to_string(c.radius));
     const float position[3] = {static_cast<float>(c.pose.position.x), static_cast<float>(c.pose.position.y),
                                static_cast<float>(c.pose.position.z)};
-    draw::SetDrawColor(1.0f, 1.0f, 0.0f, 1.0f);
+    draw::SetDrawColor(Engine().draw, 1.0f, 1.0f, 0.0f, 1.0f);
     const auto triangles = FeedbackTriangles([&] {
-      draw::DrawCapsule(position, c.pose.rotation.data(), static_cast<float>(c.length), static_cast<float>(c.radius));
+      draw::DrawCapsule(Engine().draw, position, c.pose.rotation.data(), static_cast<float>(c.length),
+                        static_cast<float>(c.radius));
     });
     ASSERT_EQ(Passes(triangles), (std::vector<Pass>{{false, 168}, {true, 168}}));
     const auto lit = Slice(triangles, 0, 168);

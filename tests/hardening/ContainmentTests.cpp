@@ -85,7 +85,7 @@ class Containment : public EngineFixture {
   // Each step every object of the group is pulled towards the group's
   // middle, so that they keep pressing on each other.
   static void Step() {
-    const EngineState::ObjectTable& table = Engine().objects;
+    const physics::ObjectTable& table = Engine().objects;
     dReal middle[3] = {0, 0, 0};
     int members = 0;
     for (int i = 0; i < kSceneObjects; ++i) {

@@ -70,7 +70,7 @@ double ProcessCpuMs() {
   return seconds * 1e3 + micros * 1e-3;
 }
 
-double LowestPoint(const corvane::EngineState::ObjectTable& table) {
+double LowestPoint(const corvane::physics::ObjectTable& table) {
   double lowest = 1e30;
   for (int i = 0; i < table.fillCount; ++i) {
     dReal box[6];
@@ -80,7 +80,7 @@ double LowestPoint(const corvane::EngineState::ObjectTable& table) {
   return lowest;
 }
 
-double HighestPoint(const corvane::EngineState::ObjectTable& table) {
+double HighestPoint(const corvane::physics::ObjectTable& table) {
   double highest = -1e30;
   for (int i = 0; i < table.fillCount; ++i) {
     dReal box[6];
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     if (setrlimit(RLIMIT_AS, &space) != 0) return 2;
   }
 
-  const corvane::EngineState::PhysicsScene& scene = corvane::Engine().physics;
+  const corvane::physics::PhysicsScene& scene = corvane::Engine().physics;
   for (int i = 1; i <= steps; ++i) {
     const int result = cvSimulationStep(0);
     std::fprintf(report, "step %d result %d contacts %d clipped %lld\n", i, result, scene.contactsThisStep,
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   std::fprintf(report, "peak-kb %ld\n", PeakKb());
   std::fflush(report);
 
-  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  const corvane::physics::ObjectTable& table = corvane::Engine().objects;
   int clearAfter = -1;
   int settledAfter = -1;
   double settledCpuMs = -1.0;

@@ -46,7 +46,7 @@ TEST_F(LongRun, RecyclingKeepsTheSpaceTheTableAndTheHeapSteady) {
     cvInitPhysics();
     cvCreateGround();
     for (int n = 0; n < kSpawns; ++n) {
-      const EngineState::ObjectTable& table = Engine().objects;
+      const physics::ObjectTable& table = Engine().objects;
       const bool recycles = table.fillCount == kObjectCapacity;
       const int reused = table.recycleCursor;
       if (recycles) {

@@ -64,7 +64,7 @@ std::string CheckLiveSlot(int index, const ObjectSlot& slot, dSpaceID space) {
 
 std::string CheckWorld() {
   const EngineState& state = Engine();
-  const EngineState::ObjectTable& table = state.objects;
+  const physics::ObjectTable& table = state.objects;
   std::ostringstream out;
   if (table.fillCount < 0 || table.fillCount > kObjectCapacity) {
     out << "fill count " << table.fillCount << " outside 0.." << kObjectCapacity;
@@ -87,7 +87,7 @@ std::string CheckWorld() {
   }
 
   const dSpaceID space = state.physics.space;
-  if (!physics::HasScene()) {
+  if (!physics::HasScene(Engine().physics)) {
     if (state.physics.world != nullptr || space != nullptr || state.physics.contactGroup != nullptr) {
       return "half a physics scene";
     }
@@ -130,7 +130,7 @@ std::string CheckWorld() {
 }
 
 std::string CheckWindow(const testing::ScriptedPlatform& os, bool releasesRefused) {
-  const EngineState::RenderWindow& rw = Engine().window;
+  const window::RenderWindow& rw = Engine().window;
   if (rw.window != platform::kNone && os.windows.count(rw.window) == 0) return "the engine holds a window that is gone";
   if (rw.renderContext != platform::kNone && os.contexts.count(rw.renderContext) == 0) {
     return "the engine holds a GL context that is gone";
@@ -151,9 +151,9 @@ bool BodyState::operator==(const BodyState& other) const {
 }
 
 void SnapshotBodies(std::vector<BodyState>& out) {
-  const EngineState::ObjectTable& table = Engine().objects;
+  const physics::ObjectTable& table = Engine().objects;
   out.clear();
-  if (!physics::HasScene()) return;
+  if (!physics::HasScene(Engine().physics)) return;
   out.reserve(static_cast<std::size_t>(table.fillCount));
   for (int i = 0; i < table.fillCount; ++i) {
     BodyState& s = out.emplace_back();

@@ -10,7 +10,7 @@ namespace corvane::testing {
 
 void ResetEngine(platform::Platform* platform) {
   // The physics library's objects of the state left behind go with it.
-  physics::ReleaseScene();
+  physics::ReleaseScene(Engine().physics, Engine().objects);
   // The state is large; build the fresh one on the heap.
   auto fresh = std::make_unique<EngineState>();
   fresh->platform = platform;

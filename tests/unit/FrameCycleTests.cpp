@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 
 class FrameCycle : public EngineFixture {
  protected:
-  EngineState::FrameCycle& Frame() { return Engine().frame; }
+  window::FrameCycle& Frame() { return Engine().frame; }
   int Init(int answer = IDNO) {
     os.answers.push_back(answer);
     return InitCorvaneEngine();

@@ -5,10 +5,14 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "CorvaneEngine.h"
 #include "EngineFixture.h"
+#include "physics/ObjectQueries.h"
+#include "physics/ObjectTable.h"
+#include "physics/PhysicsScene.h"
 
 namespace corvane::testing {
 namespace {
@@ -259,6 +263,42 @@ TEST_F(ObjectTable, TestBoxShowsTheValueAndStoresNothing) {
   EXPECT_EQ(spawn.position.x, 4.0f);
   EXPECT_EQ(spawn.position.y, 5.0f);
   EXPECT_EQ(spawn.position.z, 6.0f);
+}
+
+// The physics functions touch only the state they are handed: a world and
+// a table made here spawn, step and read back on their own, while the
+// engine's world (made by SetUp) and its table stay as they were.
+TEST_F(ObjectTable, AWorldAndTableOfTheirOwnLeaveTheEnginesAlone) {
+  const auto scene = std::make_unique<physics::PhysicsScene>();
+  const auto table = std::make_unique<physics::ObjectTable>();
+  struct Release {
+    physics::PhysicsScene& scene;
+    physics::ObjectTable& table;
+    ~Release() { physics::ReleaseScene(scene, table); }
+  } release{*scene, *table};
+  EXPECT_EQ(StdoutOf([&] { EXPECT_EQ(physics::InitPhysics(*scene, *table), 1); }), "init engine...ok\n");
+  ASSERT_TRUE(physics::HasScene(*scene));
+  ASSERT_NE(scene->world, Engine().physics.world);
+
+  const SpawnParams low{{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0.0f, {1.0f, 1.0f, 1.0f}};
+  const SpawnParams high{{3.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 1.0f}, 0.0f, {1.0f, 1.0f, 1.0f}};
+  StdoutOf([&] {
+    EXPECT_EQ(physics::CreateObj(*scene, *table, "cvCreateObj", kShapeBox, low), 0);
+    EXPECT_EQ(physics::CreateObj(*scene, *table, "cvCreateObj", kShapeSphere, high), 1);
+  });
+  for (int step = 0; step < 25; ++step) ASSERT_EQ(physics::SimulationStep(*scene, *table, 0), 1);
+
+  EXPECT_EQ(physics::GetObjCount(*table), 2);
+  EXPECT_EQ(physics::GetObjShape(*table, 1), kShapeSphere);
+  float pose[7];
+  ASSERT_EQ(physics::GetObjPose(*table, 1, pose), 1);
+  EXPECT_LT(pose[2], 8.0f) << "the sphere falls in its own world";
+  EXPECT_GT(pose[2], 7.0f);
+
+  EXPECT_EQ(cvGetObjCount(), 0) << "nothing was spawned into the engine's table";
+  EXPECT_EQ(Engine().objects.fillCount, 0);
+  EXPECT_EQ(dSpaceGetNumGeoms(Engine().physics.space), 0);
+  EXPECT_EQ(cvSimulationStep(0), 1) << "the engine's own world steps on";
 }
 
 TEST_F(ObjectTable, CreateBoxCreatesNothing) {

@@ -21,8 +21,8 @@ class PhysicsWorld : public EngineFixture {
   }
   // Contacts that one collision pass makes for a body.
   int ContactsOf(dBodyID body) {
-    const auto& scene = Engine().physics;
-    dSpaceCollide(scene.space, nullptr, &physics::NearPairCallback);
+    auto& scene = Engine().physics;
+    dSpaceCollide(scene.space, &scene, &physics::NearPairCallback);
     const int joints = dBodyGetNumJoints(body);
     dJointGroupEmpty(scene.contactGroup);
     return joints;
@@ -246,7 +246,7 @@ TEST_F(PhysicsWorld, ObjectsRestOnTheGroundUpToAboutSixOfMassPerContactPoint) {
 }
 
 TEST_F(PhysicsWorld, MessageReportGoesToStandardErrorInItsFormat) {
-  physics::InstallReportHooks();
+  physics::InstallReportHooks(Engine().physics);
   struct Case {
     int number;
     const char* expected;
@@ -267,14 +267,14 @@ TEST_F(PhysicsWorldDeathTest, FatalReportShowsItsBoxAndAborts) {
   os.echoBoxesToStderr = true;
   EXPECT_DEATH(
       {
-        physics::InstallReportHooks();
+        physics::InstallReportHooks(Engine().physics);
         dDebug(2, "bad argument %d in %s", 7, "dBodySetMass");
       },
       "Corvane Engine Error!! 2: bad argument 7 in dBodySetMass\n");
   // The library's own checks end up in the same report.
   EXPECT_DEATH(
       {
-        physics::InstallReportHooks();
+        physics::InstallReportHooks(Engine().physics);
         dInitODE();
         dWorldID world = dWorldCreate();
         dMass zero;

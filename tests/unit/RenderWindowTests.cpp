@@ -18,8 +18,10 @@ using Strings = std::vector<std::string>;
 
 class RenderWindow : public EngineFixture {
  protected:
-  EngineState::RenderWindow& Rw() { return Engine().window; }
-  int OpenWindowed(int bits = 16) { return OpenRenderWindow("Title", 640, 480, bits, false); }
+  window::RenderWindow& Rw() { return Engine().window; }
+  int OpenWindowed(int bits = 16) {
+    return OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Title", 640, 480, bits, false);
+  }
   bool IsClosed() {
     return os.classes.empty() && os.windows.empty() && os.contexts.empty() && Rw().window == kNone &&
            Rw().deviceContext == kNone && Rw().renderContext == kNone;
@@ -88,7 +90,7 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
     // again what the opening's teardown could not release.
     os.boxes.clear();
     os.calls.clear();
-    CloseRenderWindow();
+    CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
     const bool classLeft = os.classes.count("OpenGL") != 0;
     const Strings retried = {"UnregisterClass OpenGL", "MessageBox SHUTDOWN ERROR"};
     EXPECT_EQ(os.boxes, classLeft ? BoxesOf("UnregisterClass") : ShownBoxes()) << c.failing[0];
@@ -126,7 +128,7 @@ TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
   ASSERT_EQ(OpenWindowed(), 1);
   const Handle window = Rw().window;
   const Handle context = Rw().renderContext;
-  EXPECT_EQ(OpenRenderWindow("Again", 640, 480, 16, false), 0);
+  EXPECT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Again", 640, 480, 16, false), 0);
   EXPECT_EQ(os.boxes, BoxesOf("RegisterClass"));
   EXPECT_EQ(Rw().window, window);
   EXPECT_EQ(Rw().renderContext, context);
@@ -135,14 +137,14 @@ TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
 }
 
 TEST_F(RenderWindow, FullscreenModeHidesTheCursorAndTeardownRestoresBoth) {
-  ASSERT_EQ(OpenRenderWindow("Full", 640, 480, 16, true), 1);
+  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Full", 640, 480, 16, true), 1);
   EXPECT_TRUE(os.Called("ChangeDisplaySettings 640x480x16 flags 4"));
   EXPECT_EQ(os.lastDisplayMode.size, 156);
   EXPECT_EQ(os.lastDisplayMode.fields, 0x1C0000u);
   EXPECT_TRUE(os.Called("CreateWindowEx Full 640x480 popup"));
   EXPECT_EQ(os.cursorCounter, -1);
   EXPECT_TRUE(Rw().fullscreenMode);
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_FALSE(os.displayModeChanged);
   EXPECT_EQ(os.cursorCounter, 0);
   EXPECT_TRUE(IsClosed());
@@ -152,27 +154,27 @@ TEST_F(RenderWindow, FullscreenModeHidesTheCursorAndTeardownRestoresBoth) {
 TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
   os.failing.insert("ChangeDisplaySettings");
   os.answers = {IDYES};
-  ASSERT_EQ(OpenRenderWindow("Fallback", 640, 480, 16, true), 1);
+  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Fallback", 640, 480, 16, true), 1);
   // The question alone: the first of the refused mode's boxes.
   EXPECT_EQ(os.boxes, ShownBoxes{BoxesOf("ChangeDisplaySettings").at(0)});
   EXPECT_TRUE(os.Called("CreateWindowEx Fallback 640x480 windowed"));
   EXPECT_FALSE(Rw().fullscreenMode);
   EXPECT_EQ(os.cursorCounter, 0);
   os.calls.clear();
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_FALSE(os.Called("ChangeDisplaySettings")) << "a windowed teardown leaves the display alone";
   EXPECT_FALSE(os.Called("ShowCursor"));
 
   // Any answer but Yes: the class stays registered and the flag true.
   StartOver();
   os.failing.insert("ChangeDisplaySettings");
-  EXPECT_EQ(OpenRenderWindow("Fallback", 640, 480, 16, true), 0);
+  EXPECT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Fallback", 640, 480, 16, true), 0);
   EXPECT_EQ(os.boxes, BoxesOf("ChangeDisplaySettings"));
   EXPECT_EQ(os.classes.count("OpenGL"), 1u);
   EXPECT_TRUE(os.windows.empty());
   EXPECT_TRUE(Rw().fullscreenMode);
   os.calls.clear();
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL"}));
   EXPECT_TRUE(IsClosed());
 }
@@ -180,7 +182,7 @@ TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
 TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   // At load the mode flag is true: the display is restored, the cursor
   // shown, and there is no class to unregister.
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
                                "MessageBox SHUTDOWN ERROR"}));
   EXPECT_EQ(os.boxes, BoxesOf("UnregisterClass"));
@@ -188,7 +190,7 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   ASSERT_EQ(OpenWindowed(), 1);
   os.calls.clear();
   Engine().frame.shutdownFlag = 1;
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_TRUE(os.calls.empty());
   EXPECT_EQ(os.windows.size(), 1u);
 }
@@ -196,14 +198,14 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
 TEST_F(RenderWindow, TeardownForgetsTheSphereList) {
   ASSERT_EQ(OpenWindowed(), 1);
   Engine().draw.sphereList = 3;
-  CloseRenderWindow();
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
   EXPECT_EQ(Engine().draw.sphereList, 0u);
 }
 
 TEST_F(RenderWindow, PixelRequestIsFixedByTheFirstWindow) {
   ASSERT_EQ(OpenWindowed(16), 1);
-  CloseRenderWindow();
-  ASSERT_EQ(OpenRenderWindow("Second", 640, 480, 32, true), 1);
+  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Second", 640, 480, 32, true), 1);
   EXPECT_EQ(os.lastPixelFormat.colorBits, 16);
   EXPECT_EQ(os.lastDisplayMode.bitsPerPel, 32u);
 

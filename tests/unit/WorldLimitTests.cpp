@@ -73,7 +73,7 @@ class WorldLimits : public EngineFixture {
         for (int i = 0; i < 300; ++i) cvSimulationStep(0);
       });
     });
-    const EngineState::ObjectTable& table = Engine().objects;
+    const physics::ObjectTable& table = Engine().objects;
     for (int i = 0; i < table.fillCount; ++i) {
       EXPECT_TRUE(BodyIsFinite(table.slots[i].body)) << name << ": slot " << i;
     }

@@ -15,7 +15,7 @@ TEST_F(FatalReportDeathTest, EndsTheProcessWithExitCodeThreeAfterItsBox) {
   os.echoBoxesToStderr = true;
   EXPECT_EXIT(
       {
-        physics::InstallReportHooks();
+        physics::InstallReportHooks(Engine().physics);
         dDebug(2, "bad argument %d in %s", 7, "dBodySetMass");
       },
       ::testing::ExitedWithCode(3), "Corvane Engine Error!! 2: bad argument 7 in dBodySetMass\n");
@@ -23,7 +23,7 @@ TEST_F(FatalReportDeathTest, EndsTheProcessWithExitCodeThreeAfterItsBox) {
   // patterns on Windows are its simple ones: no groups, no line breaks.)
   EXPECT_EXIT(
       {
-        physics::InstallReportHooks();
+        physics::InstallReportHooks(Engine().physics);
         dInitODE();
         dWorldID world = dWorldCreate();
         dMass zero;

@@ -58,7 +58,7 @@ BodyValues Read(dBodyID body) {
 
 std::uint64_t HashBodies() {
   std::uint64_t hash = 1469598103934665603ULL;
-  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  const corvane::physics::ObjectTable& table = corvane::Engine().objects;
   for (int i = 0; i < table.fillCount; ++i) {
     const BodyValues b = Read(table.slots[i].body);
     unsigned char bytes[sizeof b.v];
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const corvane::EngineState::ObjectTable& table = corvane::Engine().objects;
+  const corvane::physics::ObjectTable& table = corvane::Engine().objects;
   bool finite = true;
   int resting = 0;
   double fastest = 0.0;
