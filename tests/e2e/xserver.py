@@ -298,40 +298,37 @@ class XServer:
     def find_box(self, title, timeout=30.0):
         """The id of a top-level window titled exactly `title` that SDL's
         message box made (xdotool does not see the names of those)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            tree = self.run("xwininfo", "-root", "-children").stdout
-            for line in tree.splitlines():
+        def box():
+            for line in self.run("xwininfo", "-root", "-children").stdout.splitlines():
                 fields = line.split(None, 1)
                 if len(fields) == 2 and fields[1].startswith(f'"{title}":'):
                     return fields[0]
-            time.sleep(0.1)
-        return None
+            return None
+
+        return poll(box, timeout, interval=0.1)
 
     def window_of(self, pid, timeout=30.0):
         """The id of a visible window of process `pid`."""
         return self._search(["--pid", str(pid)], timeout)
 
     def _search(self, criteria, timeout, other_than=None):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.run("xdotool", "search", "--onlyvisible", *criteria).stdout.split()
-            found = [window for window in found if window != other_than]
-            if found:
-                return found[-1]
-            time.sleep(0.2)
-        return None
+        def found():
+            windows = self.run("xdotool", "search", "--onlyvisible", *criteria).stdout.split()
+            windows = [window for window in windows if window != other_than]
+            return windows[-1] if windows else None
+
+        return poll(found, timeout, interval=0.2)
 
     def gone(self, window, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        """The window has been destroyed or unmapped (False if not within
+        `timeout` seconds)."""
+        def gone():
             if self.run("xdotool", "getwindowname", window).returncode != 0:
                 return True
             state = self.run("xwininfo", "-id", window).stdout
-            if "IsUnMapped" in state or "IsUnviewable" in state:
-                return True
-            time.sleep(0.2)
-        return False
+            return "IsUnMapped" in state or "IsUnviewable" in state
+
+        return poll(gone, timeout, interval=0.2)
 
     def client_size(self, window):
         info = self.run("xwininfo", "-id", window).stdout
@@ -340,7 +337,9 @@ class XServer:
 
     def key(self, window, key, hold=0.4):
         """Presses a key for `hold` seconds, as a person does: the engine
-        looks at held keys in frames that find no message waiting."""
+        looks at held keys in frames that find no message waiting. (The hold
+        is the press itself, not a wait: what it brings about is waited for
+        by the caller.)"""
         self.run("xdotool", "windowfocus", "--sync", window)
         self.run("xdotool", "keydown", key)
         time.sleep(hold)
