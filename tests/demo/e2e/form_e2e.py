@@ -152,8 +152,9 @@ def main():
 
         print("Escape in the engine's window")
         run(["xdotool", "windowfocus", "--sync", engine], env)
-        # Held like a person holds it: the engine looks at Escape only in
-        # frames without a pending window message.
+        # Held like a person holds it (the hold is the press, not a wait):
+        # the engine looks at Escape only in frames without a pending window
+        # message.
         run(["xdotool", "keydown", "Escape"], env)
         time.sleep(0.5)
         run(["xdotool", "keyup", "Escape"], env)
