@@ -12,8 +12,9 @@ architecture, linked once with each import library:
 Each program must import exactly the functions it calls from
 CorvaneEngine.dll by their undecorated names, with their ordinals as hints.
 With --run WINE_LOADER (and DISPLAY) each runs from the DLL's folder: its
-window is found, Escape held until the loop ends, and the program must end
-with exit 0 having written the spawn traces.
+window is found; one that runs a fixed number of frames must end by itself,
+one that loops until the engine shuts down gets Escape held until it ends;
+each must end with exit 0 having written the spawn traces.
 
 Usage: quick_start.py --arch i686|x86_64 --build BUILD_DIR --bin BIN_DIR [--run WINE_LOADER]
 """
