@@ -1,9 +1,9 @@
 """A private X server for one test: Xvfb on a display number it picks
 itself, with helpers to find windows and send keys through xdotool, and the
-waits of the end-to-end tests: for a state to come (`wait_until`, `poll`), for
-a line of a program's output (`Lines`), for a window's picture to change
-(`window_picture`), for a program's end (`wait_for_end`). A test waits for
-what it needs, never for a fixed time."""
+waits of the end-to-end tests: for a state to come (`wait_until`, `poll`),
+for a line of a program's output (`Lines`), for a window's picture to change
+(`window_picture`, `wait_for_frames`), for a program's end (`wait_for_end`).
+A test waits for what it needs, never for a fixed time."""
 import ctypes
 import os
 import random
