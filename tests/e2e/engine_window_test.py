@@ -37,7 +37,8 @@ def start_with_window(x, scene, answer, title=TITLE):
         lines.wait_for("driver: frame 2 yellow", 30, "the driver's third frame")
     except TimedOut as failure:
         driver.kill()
-        check(False, "the run draws its frames in the window", f"{failure}\n" + wait_for_end(driver, lines=lines)[1][-600:])
+        err = wait_for_end(driver, lines=lines)[1]
+        check(False, "the run draws its frames in the window", f"{failure}\n" + err[-600:])
         return None
     return driver, lines, window
 

@@ -178,7 +178,8 @@ def window_picture(window, display=None):
                               ctypes.byref(top), ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
                               ctypes.byref(depth)) or width.value == 0 or height.value == 0:
             return None
-        image = x.XGetImage(connection, int(window, 0), 0, 0, width.value, height.value, ctypes.c_ulong(-1).value, 2)  # every plane, ZPixmap
+        every_plane, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = x.XGetImage(connection, int(window, 0), 0, 0, width.value, height.value, every_plane, z_pixmap)
         if not image:
             return None
         try:
