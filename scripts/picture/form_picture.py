@@ -15,12 +15,11 @@ import os
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from xserver import XServer  # noqa: E402
+from xserver import XServer, wait_until, window_picture  # noqa: E402
 
 FORM_TITLE = "Form1"
 
@@ -49,7 +48,16 @@ def main():
             window = x.find_window(FORM_TITLE, timeout=60)
             if window is None:
                 raise SystemExit("form_picture: CV01's form did not appear")
-            time.sleep(1.0)  # drawn once mapped
+            looks = []
+
+            def painted():
+                """The form is painted (not mostly black, as before it is
+                drawn) and looks the same twice in a row."""
+                looks.append(window_picture(window, x.display))
+                return (looks[-1] is not None and looks[-1].count(0) <= len(looks[-1]) // 2 and len(looks) > 1
+                        and looks[-2] == looks[-1])
+
+            wait_until(painted, 30, "CV01's form painted", interval=0.1)
             grab = subprocess.run([options.window_pixels, window], env=x.env, capture_output=True, timeout=60)
             if grab.returncode != 0:
                 raise SystemExit(f"form_picture: window_pixels failed: {grab.stderr.decode()}")

@@ -18,11 +18,10 @@ Usage: held_key_test.py DRIVER [--wine LOADER]
 import argparse
 import os
 import subprocess
-import threading
 import time
 
 from checks import check, finish
-from xserver import XServer
+from xserver import Lines, XServer, poll
 
 FRAME_MS = 250
 # The key's repeats: the delay after the press and the interval (ms).
@@ -53,31 +52,19 @@ class Driver:
         env = dict(x.env, CORVANE_DIALOG_ANSWER="yes")
         self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
-        self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.append(line.rstrip("\n"))
+        self.lines = Lines(self.process.stdout)
 
     def said(self, start):
-        return any(line.startswith(start) for line in self.lines)
+        return any(line.startswith(start) for line in self.lines.all())
+
+    def last_lines(self):
+        return "\n".join(self.lines.all()[-5:])
 
     def end(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
-        self.reader.join(timeout=10)
-
-
-def wait_until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
+        self.lines.join()
 
 
 def hold(x, driver, key, outcome):
@@ -89,7 +76,7 @@ def hold(x, driver, key, outcome):
     xdotool(x, "keydown", key)
     pressed = time.monotonic()
     try:
-        if wait_until(outcome, HOLD_SECONDS):
+        if poll(outcome, HOLD_SECONDS):
             return time.monotonic() - pressed
         return None
     finally:
@@ -116,15 +103,13 @@ def main():
         for key, outcome, words in cases:
             driver = Driver(x, command, folder)
             try:
-                started = wait_until(lambda: driver.said("driver: frame 1") and visible_window(x, TITLE),
-                                     START_SECONDS)
-                check(started, f"{key}: the driver shows its window", "\n".join(driver.lines[-5:]))
+                started = poll(lambda: driver.said("driver: frame 1") and visible_window(x, TITLE), START_SECONDS)
+                check(started, f"{key}: the driver shows its window", driver.last_lines())
                 if not started:
                     continue
                 took = hold(x, driver, key, lambda: outcome(x, driver))
                 check(took is not None, f"{words} within {HOLD_SECONDS:.0f} s ({FRAME_MS} ms a frame)",
-                      "the key was not acted on while held; the driver's last lines:\n"
-                      + "\n".join(driver.lines[-5:]))
+                      "the key was not acted on while held; the driver's last lines:\n" + driver.last_lines())
                 if took is not None:
                     print(f"     {key} acted on {took:.2f} s after the press", flush=True)
             finally:

@@ -18,7 +18,7 @@ import sys
 import time
 
 from checks import check, finish
-from xserver import XServer, wait_for_end
+from xserver import XServer, poll, wait_for_end
 
 DRIVER, PYTHON_DIR, LIBRARY = sys.argv[1:4]
 REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 4
@@ -68,16 +68,13 @@ def children_of(pid):
 
 def gone(pid, timeout=10.0):
     """The process has ended (a zombie waiting for its new parent counts)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    def ended():
         try:
             with open(f"/proc/{pid}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
-                    return True
+                return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
         except OSError:
             return True
-        time.sleep(0.1)
-    return False
+    return poll(ended, timeout, interval=0.1)
 
 
 def state_of(pids):
@@ -121,6 +118,8 @@ def question_shown_every_time():
             if late:
                 number = free_display_number()
                 process = start(None, caller, display=f":{number}")
+                # Not a wait: the server's late start is the case itself (the
+                # engine keeps trying to open the display for a while).
                 time.sleep(0.3)
                 with XServer(number=number) as x:
                     failure = shown_and_answered(x, process, caller)

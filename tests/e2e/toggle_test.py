@@ -9,10 +9,9 @@ same windows: a window or GL context kept by mistake adds to it)."""
 import re
 import subprocess
 import sys
-import time
 
 from checks import check, finish
-from xserver import XServer
+from xserver import Lines, TimedOut, XServer, poll, wait_for_end
 
 DRIVER, BARE_CYCLE = sys.argv[1], sys.argv[2]
 TITLE = "CorvaneEngine beta by Velisar"
@@ -37,13 +36,27 @@ def client_resources(x, pid):
     return None
 
 
+def settled_resources(x, pid):
+    """The client's X resources once two readings in a row agree: the
+    server has handled what the client sent before (None if they never do
+    within 20 s)."""
+    last = [None]
+
+    def settled():
+        now = client_resources(x, pid)
+        agreed = now is not None and now == last[0]
+        last[0] = now
+        return now if agreed else None
+
+    return poll(settled, 20, interval=0.2)
+
+
 def bare_cycle_resources(x, cycles):
     bare = subprocess.Popen([BARE_CYCLE, str(cycles)], env=x.env, stdout=subprocess.PIPE, text=True)
     try:
         if bare.stdout.readline().strip() != "ready":
             return None
-        time.sleep(0.5)
-        return client_resources(x, bare.pid)
+        return settled_resources(x, bare.pid)
     finally:
         bare.kill()
         bare.wait()
@@ -62,12 +75,28 @@ with XServer() as x:
     env = dict(x.env, CORVANE_DIALOG_ANSWER="yes")
     driver = subprocess.Popen([DRIVER, "1000000"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               text=True)
+    lines = Lines(driver.stderr)
+
+    def drawing_in(context):
+        """Waits for the driver's first frame in its window's GL context
+        number `context` (the run is in its frame loop there); the failure
+        checked, or None."""
+        try:
+            lines.wait_for(lambda line: line == f"driver: context {context}", 30,
+                           f"the driver's frame in GL context {context}")
+            return None
+        except TimedOut as failure:
+            return str(failure)
+
     window = x.find_window(TITLE, timeout=30)
     check(window is not None, "the engine window opens")
     after_second = None
     toggled = 0
     while window is not None and toggled < TOGGLES:
-        time.sleep(0.5)
+        failure = drawing_in(toggled + 1)
+        if failure:
+            check(False, f"the run draws in window {toggled + 1}", failure)
+            break
         x.key(window, "F1")
         replacement = x.find_window(TITLE + " T", timeout=20, other_than=window)
         if replacement is None:
@@ -76,14 +105,17 @@ with XServer() as x:
         check(x.gone(window), f"toggle {toggled + 1}: the old window is gone")
         window = replacement
         toggled += 1
-        if toggled == 2:
-            time.sleep(0.5)
-            after_second = client_resources(x, driver.pid)
+        if toggled == 2 and not drawing_in(3):
+            after_second = settled_resources(x, driver.pid)
     if toggled == TOGGLES:
-        time.sleep(0.5)
+        failure = drawing_in(TOGGLES + 1)
+        check(not failure, "the run draws in the last window", failure or "")
+        # A window torn down is gone from the tree once the server has
+        # handled the destruction; one left behind stays there.
+        poll(lambda: len(engine_windows(x)) == 1, 10)
         check(len(engine_windows(x)) == 1, "after ten toggles exactly one engine window exists",
               str(engine_windows(x)))
-        after_tenth = client_resources(x, driver.pid)
+        after_tenth = settled_resources(x, driver.pid)
         if after_second is not None and after_tenth is not None and bare_two and bare_ten:
             engine_growth = growth(after_second, after_tenth)
             bare_growth = growth(bare_two, bare_ten)
@@ -93,11 +125,7 @@ with XServer() as x:
         else:
             check(False, "the X resources of the engine's client can be read", f"{after_second} {after_tenth}")
         x.key(window, "Escape")
-    try:
-        _, err = driver.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        driver.kill()
-        _, err = driver.communicate()
+    _, err = wait_for_end(driver, 30, lines)
     contexts = len(re.findall(r"^driver: context \d+$", err, re.M))
     check(contexts == TOGGLES + 1, f"every window had a GL context of its own ({TOGGLES + 1})", err[-800:])
     check(re.search(r"driver: gl errors 0 after \d+ frames, shutdown 1", err) is not None and driver.returncode == 0,

@@ -180,7 +180,8 @@ def kill_after_frame(frame):
         if not driver.wait_for(f"driver: frame {frame} yellow"):
             return False
         # Anywhere in the frame that follows: inside the drawing, the
-        # presenting, the event polling or between frames.
+        # presenting, the event polling or between frames. Not a wait: the
+        # random delay is the moment of the kill under test.
         time.sleep(random.uniform(0.0, 0.04))
         return True
     return wait
@@ -290,6 +291,8 @@ def now_us():
 
 
 def sleep_until(moment_us):
+    """Sleeps until the moment (microseconds, monotonic clock) chosen for a
+    kill: not a wait for a state, the moment is the case under test."""
     left = moment_us - now_us()
     if left > 0:
         time.sleep(left / 1e6)

@@ -1,17 +1,120 @@
 """A private X server for one test: Xvfb on a display number it picks
-itself, with helpers to find windows and send keys through xdotool."""
+itself, with helpers to find windows and send keys through xdotool, and the
+waits of the end-to-end tests: for a state to come (`wait_until`, `poll`),
+for a line of a program's output (`Lines`), for a window's picture to change
+(`window_picture`, `wait_for_frames`), for a program's end (`wait_for_end`).
+A test waits for what it needs, never for a fixed time."""
 import ctypes
 import os
 import random
 import socket
 import subprocess
+import threading
 import time
 
 
-def wait_for_end(process, timeout=30):
+class TimedOut(AssertionError):
+    """What a test waited for did not come in time."""
+
+
+def poll(predicate, timeout, interval=0.05):
+    """The first true value of `predicate()`, asked every `interval` seconds
+    for `timeout` seconds (at least once); its last, false value when none
+    came."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def wait_until(predicate, timeout, what, interval=0.05, process=None):
+    """The first true value of `predicate()`, asked every `interval` seconds.
+    Raises TimedOut naming `what` when none has come within `timeout`
+    seconds, or at once when `process` (the program whose state is awaited)
+    has ended without it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            value = predicate()
+            if value:
+                return value
+            raise TimedOut(f"the program ended (exit {process.returncode}) while waiting for {what}")
+        if time.monotonic() >= deadline:
+            raise TimedOut(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Lines:
+    """The lines a program writes to one of its pipes (opened as text),
+    collected by a thread of their own as they come, so that a test can wait
+    for one while the program runs."""
+
+    def __init__(self, stream):
+        self._lines = []
+        self._ended = False
+        self._changed = threading.Condition()
+        self._reader = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self._reader.start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self._changed:
+                self._lines.append(line.rstrip("\n"))
+                self._changed.notify_all()
+        with self._changed:
+            self._ended = True
+            self._changed.notify_all()
+
+    def all(self):
+        with self._changed:
+            return list(self._lines)
+
+    def text(self):
+        return "".join(line + "\n" for line in self.all())
+
+    def wait_for(self, wanted, timeout, what=None, start=0):
+        """The index of the first line from index `start` on that contains
+        `wanted` (a string) or for which `wanted(line)` is true. Raises
+        TimedOut naming `what` (or the string) when none has come within
+        `timeout` seconds or the stream has ended without one."""
+        match = (lambda line: wanted in line) if isinstance(wanted, str) else wanted
+        what = what or f"the line {wanted!r}"
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for index in range(start, len(self._lines)):
+                    if match(self._lines[index]):
+                        return index
+                start = max(start, len(self._lines))
+                if self._ended:
+                    raise TimedOut(f"the program's output ended without {what}")
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimedOut(f"timed out after {timeout:g} s waiting for {what}")
+                self._changed.wait(left)
+
+    def join(self, timeout=10):
+        self._reader.join(timeout)
+
+
+def wait_for_end(process, timeout=30, lines=None):
     """(exit code, standard error) of a test's program once it ends; (None,
     standard error) when it has not ended within `timeout` seconds and was
-    killed."""
+    killed. lines: the Lines that read its standard error, if any."""
+    if lines is not None:
+        try:
+            code = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            code = None
+        lines.join()
+        return code, lines.text()
     try:
         _, err = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -19,6 +122,91 @@ def wait_for_end(process, timeout=30):
         _, err = process.communicate()
         return None, err
     return process.returncode, err
+
+
+class _XImage(ctypes.Structure):
+    """The head of Xlib's XImage, up to its destroy function."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+_x11 = None
+# An X error (a window that has gone meanwhile) makes the call fail instead
+# of ending the test (Xlib's default handler exits).
+_IGNORE_X_ERROR = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+
+
+def _libx11():
+    global _x11
+    if _x11 is None:
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        uint = ctypes.POINTER(ctypes.c_uint)
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), uint, uint, uint, uint]
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XSetErrorHandler(ctypes.cast(_IGNORE_X_ERROR, ctypes.c_void_p))
+        _x11 = x
+    return _x11
+
+
+def window_picture(window, display=None):
+    """The pixels of `window` (an id as xdotool prints it) as the X server
+    holds them now, as bytes; None when it cannot be read (gone, unmapped).
+    display: the server's name (default: DISPLAY). Each call opens a
+    connection of its own and closes it: one kept open would end the test's
+    process if the server died."""
+    x = _libx11()
+    connection = x.XOpenDisplay(display.encode() if display else None)
+    if not connection:
+        return None
+    try:
+        root, left, top = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not x.XGetGeometry(connection, int(window, 0), ctypes.byref(root), ctypes.byref(left),
+                              ctypes.byref(top), ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                              ctypes.byref(depth)) or width.value == 0 or height.value == 0:
+            return None
+        every_plane, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = x.XGetImage(connection, int(window, 0), 0, 0, width.value, height.value, every_plane, z_pixmap)
+        if not image:
+            return None
+        try:
+            return ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
+        finally:
+            image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+    finally:
+        x.XCloseDisplay(connection)
+
+
+def wait_for_frames(window, timeout, what, display=None, process=None):
+    """Waits until the program drawing into `window` has drawn a whole frame
+    after this call: its picture has changed twice (the first change may be
+    the end of a frame begun before the call). Raises TimedOut naming `what`
+    (the program's drawing) otherwise. The scene must move, as a falling or
+    spawning object makes it do."""
+    last = [window_picture(window, display)]
+
+    def changed():
+        now = window_picture(window, display)
+        if now is None or now == last[0]:
+            return False
+        last[0] = now
+        return True
+
+    for change in ("a frame", "a second frame"):
+        wait_until(changed, timeout, f"{change} of {what}", interval=0.02, process=process)
 
 
 class XServer:
@@ -111,40 +299,37 @@ class XServer:
     def find_box(self, title, timeout=30.0):
         """The id of a top-level window titled exactly `title` that SDL's
         message box made (xdotool does not see the names of those)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            tree = self.run("xwininfo", "-root", "-children").stdout
-            for line in tree.splitlines():
+        def box():
+            for line in self.run("xwininfo", "-root", "-children").stdout.splitlines():
                 fields = line.split(None, 1)
                 if len(fields) == 2 and fields[1].startswith(f'"{title}":'):
                     return fields[0]
-            time.sleep(0.1)
-        return None
+            return None
+
+        return poll(box, timeout, interval=0.1)
 
     def window_of(self, pid, timeout=30.0):
         """The id of a visible window of process `pid`."""
         return self._search(["--pid", str(pid)], timeout)
 
     def _search(self, criteria, timeout, other_than=None):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.run("xdotool", "search", "--onlyvisible", *criteria).stdout.split()
-            found = [window for window in found if window != other_than]
-            if found:
-                return found[-1]
-            time.sleep(0.2)
-        return None
+        def found():
+            windows = self.run("xdotool", "search", "--onlyvisible", *criteria).stdout.split()
+            windows = [window for window in windows if window != other_than]
+            return windows[-1] if windows else None
+
+        return poll(found, timeout, interval=0.2)
 
     def gone(self, window, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        """The window has been destroyed or unmapped (False if not within
+        `timeout` seconds)."""
+        def gone():
             if self.run("xdotool", "getwindowname", window).returncode != 0:
                 return True
             state = self.run("xwininfo", "-id", window).stdout
-            if "IsUnMapped" in state or "IsUnviewable" in state:
-                return True
-            time.sleep(0.2)
-        return False
+            return "IsUnMapped" in state or "IsUnviewable" in state
+
+        return poll(gone, timeout, interval=0.2)
 
     def client_size(self, window):
         info = self.run("xwininfo", "-id", window).stdout
@@ -153,7 +338,9 @@ class XServer:
 
     def key(self, window, key, hold=0.4):
         """Presses a key for `hold` seconds, as a person does: the engine
-        looks at held keys in frames that find no message waiting."""
+        looks at held keys in frames that find no message waiting. (The hold
+        is the press itself, not a wait: what it brings about is waited for
+        by the caller.)"""
         self.run("xdotool", "windowfocus", "--sync", window)
         self.run("xdotool", "keydown", key)
         time.sleep(hold)

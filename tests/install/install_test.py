@@ -16,10 +16,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+from xserver import poll  # noqa: E402
 EXAMPLE = os.path.join(SOURCE, "examples", "c")
 OPTIONS = None
 LIBDIR = "lib"
@@ -73,11 +74,12 @@ def cv01_loaded_engine(program):
     and the end of its standard error."""
     process = subprocess.Popen([program, "--press", "1"], env=headless(), stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
+    def engine_or_end():
+        return "ended" if process.poll() is not None else mapped_engine(process.pid)
+
     try:
-        mapped, deadline = [], time.monotonic() + 30
-        while not mapped and process.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.1)
-            mapped = mapped_engine(process.pid)
+        found = poll(engine_or_end, 30, interval=0.1)
+        mapped = found if isinstance(found, list) else []
     finally:
         process.kill()
         _, err = process.communicate()

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from xserver import TimedOut, wait_for_frames, wait_until  # noqa: E402
+
 TITLE = "CorvaneEngine beta by Velisar"
 
 
@@ -41,21 +44,27 @@ def windows_named(pattern):
 
 
 def wait_for(what, condition, timeout, program):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        if program.poll() is not None:
-            raise SessionFailed(f"CV01.exe ended (exit {program.returncode}) while waiting for {what}")
-        time.sleep(0.2)
-    raise SessionFailed(f"timed out after {timeout} s waiting for {what}")
+    try:
+        return wait_until(condition, timeout, what, interval=0.2, process=program)
+    except TimedOut as failure:
+        raise SessionFailed(str(failure)) from None
+
+
+def drawing(window, what, program):
+    """Waits until the program draws frames in `window`: the engine reads
+    the keys in its frames, so a key pressed before them would be lost."""
+    try:
+        wait_for_frames(window, 60, what, process=program)
+    except TimedOut as failure:
+        raise SessionFailed(str(failure)) from None
 
 
 def hold_key(window, key, seconds=0.5):
     xdotool("windowfocus", "--sync", window, check=False)
     # Real key events (XTEST) to the focused window: Wine drops synthetic ones.
     xdotool("keydown", key)
+    # Not a wait: a press as long as a person's, shorter than the X server's
+    # delay before it repeats the key (a repeated F1 would toggle again).
     time.sleep(seconds)
     xdotool("keyup", key)
 
@@ -97,12 +106,12 @@ def main():
                 xdotool("windowfocus", "--sync", form, check=False)
                 xdotool("key", "space")
                 render = wait_for(f"the window {TITLE}", lambda: windows_named(f"^{TITLE}$"), 45, program)[0]
-            time.sleep(1.0)
+            drawing(render, "the run in its window", program)
 
             step = "F1"
             hold_key(render, "F1")
             toggled = wait_for(f"the window {TITLE} T", lambda: windows_named(f"^{TITLE} T$"), 60, program)[0]
-            time.sleep(1.0)
+            drawing(toggled, "the run in its new window", program)
 
             step = "Escape"
             hold_key(toggled, "Escape")
@@ -113,7 +122,6 @@ def main():
                 raise SessionFailed("the form is gone after the run")
 
             step = "Alt+F4"
-            time.sleep(0.5)
             xdotool("windowactivate", "--sync", form, check=False)
             xdotool("windowfocus", "--sync", form, check=False)
             xdotool("key", "alt+F4")

@@ -12,8 +12,9 @@ architecture, linked once with each import library:
 Each program must import exactly the functions it calls from
 CorvaneEngine.dll by their undecorated names, with their ordinals as hints.
 With --run WINE_LOADER (and DISPLAY) each runs from the DLL's folder: its
-window is found, Escape held until the loop ends, and the program must end
-with exit 0 having written the spawn traces.
+window is found; one that runs a fixed number of frames must end by itself,
+one that loops until the engine shuts down gets Escape held until it ends;
+each must end with exit 0 having written the spawn traces.
 
 Usage: quick_start.py --arch i686|x86_64 --build BUILD_DIR --bin BIN_DIR [--run WINE_LOADER]
 """
@@ -23,12 +24,13 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cv01_session import hold_key, windows_named  # noqa: E402
+from cv01_session import windows_named, xdotool  # noqa: E402
+from xserver import poll  # noqa: E402
 
 generate_bindings = __import__("generate-bindings")
 TITLE = "CorvaneEngine beta by Velisar"
@@ -110,40 +112,53 @@ def check_imports(arch, program, way):
     return faults
 
 
-def run_program(program, bin_dir, wine):
-    """Runs the quick start under Wine until Escape ends its loop."""
+def loops_until_escape(source):
+    """The quick start's frame loop runs until the engine shuts down
+    (Escape or the close button) rather than for a number of frames."""
+    return re.search(r"while\s*\(\s*!\s*cvIsShutdown\s*\(\s*\)\s*\)", source) is not None
+
+
+def run_program(program, bin_dir, wine, loops):
+    """Runs the quick start under Wine: one that runs a fixed number of
+    frames must end by itself; one that loops until Escape is ended with it,
+    held down until the program has ended (the engine acts on a held key in
+    any frame that finds no message waiting)."""
     env = dict(os.environ, CORVANE_DIALOG_ANSWER="no")
+    faults = []
     with tempfile.TemporaryFile() as output:
         process = subprocess.Popen([wine, os.path.basename(program)], cwd=bin_dir, env=env, stdout=output,
                                    stderr=subprocess.STDOUT)
         try:
-            deadline = time.monotonic() + 120
-            window = None
-            while time.monotonic() < deadline and process.poll() is None and not window:
+            def window_or_end():
                 found = windows_named(f"^{TITLE}$")
-                window = found[0] if found else None
-                time.sleep(0.2)
+                return found[0] if found else process.poll() is not None
+
+            window = poll(window_or_end, 120, interval=0.2)
+            if window is True:
+                window = None
             if not window and process.poll() is None:
                 return [f"{program}: no window '{TITLE}'"]
-            # A quick start that runs a fixed number of frames ends by
-            # itself; one that loops until Escape is ended with it.
-            try:
-                process.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                for _ in range(10):
-                    hold_key(window, "Escape", 0.5)
-                    try:
-                        process.wait(timeout=2)
-                        break
-                    except subprocess.TimeoutExpired:
-                        continue
+            if loops and window:
+                xdotool("windowfocus", "--sync", window, check=False)
+                # Real key events (XTEST): Wine drops synthetic ones.
+                xdotool("keydown", "Escape")
+                try:
+                    poll(lambda: process.poll() is not None, 60)
+                finally:
+                    xdotool("keyup", "Escape", check=False)
+                if process.poll() is None:
+                    faults.append(f"{program} did not end with Escape held for 60 s")
+            else:
+                try:
+                    process.wait(timeout=120)
+                except subprocess.TimeoutExpired:
+                    faults.append(f"{program} runs a fixed number of frames but did not end by itself in 120 s")
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
         output.seek(0)
         text = output.read().decode("utf-8", "replace")
-    faults = []
     if process.returncode != 0:
         faults.append(f"{program} ended with exit {process.returncode}")
     if "CreateObject Type0x0.100000y0.100000z10.250000" not in text:
@@ -164,7 +179,8 @@ def main():
     for kind, program in programs.items():
         faults += check_imports(options.arch, program, kind)
         if options.run:
-            faults += run_program(program, options.bin, options.run)
+            faults += run_program(program, options.bin, options.run,
+                                  loops_until_escape(readme_quick_starts()[SOURCES[kind]]))
     for fault in faults:
         print(f"FAIL: {fault}")
     done = "linked" + (" and ran" if options.run else "")

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from xserver import XServer  # noqa: E402
+from xserver import TimedOut, XServer, wait_for_frames, wait_until  # noqa: E402
 
 FORM_TITLE = "^Form1$"
 ENGINE_TITLE = "^CorvaneEngine beta by Velisar$"
@@ -48,14 +48,7 @@ def find_windows(title, env):
 
 
 def wait_for(description, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {description}")
-        time.sleep(0.1)
+    return wait_until(condition, timeout, description, interval=0.1)
 
 
 def read_ppm(path):
@@ -118,8 +111,17 @@ def main():
         form = wait_for("the form", lambda: find_windows(FORM_TITLE, env), 20)[0]
         # Beside the engine's window (640 by 480 at the origin), so both can be seen.
         run(["xdotool", "windowmove", "--sync", form, "700", "20"], env)
-        time.sleep(0.5)
-        _, _, idle = grab(options.probe, form, env, os.path.join(scratch, "idle.ppm"))
+        shots = []
+
+        def form_drawn():
+            """The form's picture once it is painted (not mostly black) and
+            the same in two looks in a row."""
+            _, _, pixels = grab(options.probe, form, env, os.path.join(scratch, "idle.ppm"))
+            shots.append(pixels)
+            painted = pixels.count(0) <= len(pixels) // 2
+            return pixels if painted and len(shots) > 1 and shots[-2] == pixels else None
+
+        idle = wait_for("the form painted at its new place", form_drawn, 20)
 
         def click():
             run(["xdotool", "mousemove", "--window", form, str(BUTTON_CENTRE[0]), str(BUTTON_CENTRE[1]),
@@ -144,16 +146,21 @@ def main():
             raise Failure("the form is not repainted during the run")
         print("click on the disabled button")
         click()
-        time.sleep(1.0)
+        # The form handles its events in the run's frames, after each
+        # cvRender: once a whole frame has passed, the click has been seen.
+        wait_for_frames(engine, 30, "the run after the click", display=server.display, process=program)
 
         print("Escape in the engine's window")
         run(["xdotool", "windowfocus", "--sync", engine], env)
-        # Held like a person holds it: the engine looks at Escape only in
-        # frames without a pending window message.
+        # Held like a person holds it (the hold is the press, not a wait):
+        # the engine looks at Escape only in frames without a pending window
+        # message.
         run(["xdotool", "keydown", "Escape"], env)
         time.sleep(0.5)
         run(["xdotool", "keyup", "Escape"], env)
         wait_for("the engine's window to close", lambda: not find_windows(ENGINE_TITLE, env), 30)
+        # Not a wait: a look at the idle form for a while. A run that the
+        # click during the run had left to start would open its window now.
         time.sleep(2.0)
         if find_windows(ENGINE_TITLE, env):
             raise Failure("a click during the run started another run")
@@ -162,8 +169,8 @@ def main():
 
         print("click: second run")
         click()
-        wait_for("the engine's window again", lambda: find_windows(ENGINE_TITLE, env), 30)
-        time.sleep(1.0)
+        engine = wait_for("the engine's window again", lambda: find_windows(ENGINE_TITLE, env), 30)[0]
+        wait_for_frames(engine, 30, "the second run", display=server.display, process=program)
 
         print("close the form during the run")
         run([options.probe, "close", form], env)
@@ -186,7 +193,7 @@ def main():
             raise Failure("CV01 reported: " + "".join(complaints))
         print("passed")
         return 0
-    except (Failure, RuntimeError, subprocess.TimeoutExpired) as failure:
+    except (Failure, TimedOut, RuntimeError, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}")
         for name in ("stdout", "stderr"):
             path = os.path.join(scratch, name)

@@ -12,7 +12,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 from xserver import XServer  # noqa: E402
@@ -61,12 +60,14 @@ def main():
             print("box shown:", line)
 
             # Closing the box ends the run; the form is idle, and a second
-            # press shows the box again.
+            # press shows the box again. The form hides the box and enables
+            # its button again in the handling of the same key, before it
+            # reads another event: a click made once the box is gone finds
+            # the form idle.
             server.run("xdotool", "windowactivate", "--sync", box)
             server.run("xdotool", "key", "--window", box, "Return")
             assert server.gone(box), "the box did not close"
             assert program.poll() is None, "CV01 ended with the run"
-            time.sleep(0.5)
             server.run("xdotool", *click)
             assert server.find_window("CV01", timeout=20), "no second box appeared"
             print("second press: box shown again")

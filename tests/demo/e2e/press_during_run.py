@@ -12,10 +12,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from xserver import XServer  # noqa: E402
+from xserver import XServer, wait_for_frames, wait_until  # noqa: E402
 
 BUTTON_CENTRE = (96 + 97 // 2, 120 + 33 // 2)
 SKIP = 77
@@ -26,13 +25,7 @@ ENGINE_TITLE = "CorvaneEngine beta by Velisar"
 
 
 def wait_for(what, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+    return wait_until(condition, timeout, what, interval=0.1)
 
 
 def main():
@@ -65,13 +58,16 @@ def main():
 
             click()
             engine = wait_for("the engine's window", lambda: x.find_window(ENGINE_TITLE, timeout=1), 30)
-            for _ in range(3):
+            for press in range(3):
                 click()
                 x.run("xdotool", "windowfocus", "--sync", form)
                 x.run("xdotool", "key", "--window", form, "space")
                 x.run("xdotool", "key", "--window", form, "Return")
-                time.sleep(0.3)
-            time.sleep(1.0)
+                # The form handles its events in the run's frames, after
+                # each cvRender: once a whole frame has passed, this round's
+                # presses have been handled, and the next comes in another.
+                wait_for_frames(engine, 30, f"the run after the presses of round {press + 1}",
+                                display=x.display, process=program)
             assert program.poll() is None, f"CV01 ended during the run ({program.returncode}): {said()[-600:]}"
             assert said().count(QUESTION) == 1, f"presses during the run started another run:\n{said()[-600:]}"
             assert "Failed To Register The Window Class." not in said(), "a second window was asked for"
