@@ -79,7 +79,7 @@ for target in $targets; do
   echo "build-windows: building CorvaneEngine.dll and CV01.exe for $target" >&2
   (cd "$root" && cmake --preset "mingw-$target" -B "$out/$target/build" \
     -DCORVANE_WINDOWS_ODE_PREFIX="$prefix" \
-    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out/$target/bin" -DCORVANE_WINE_PREFIX="$out/wineprefix" \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out/$target/bin" \
     -DCORVANE_BUILD_TESTS="$with_tests" >&2)
   cmake --build "$out/$target/build" -j"$jobs" >&2
   (cd "$out/$target/build" && cpack -G ZIP >&2)

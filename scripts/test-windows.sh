@@ -45,9 +45,9 @@
 # ctest's -R: CORVANE_WINDOWS_ONLY='^wine32\.cv01_session$'); one check
 # alone, on a built tree: ctest --preset mingw-x86_64 -R wine.cv01_session.
 # Prints ctest's report of each build, then one PASS/FAIL line per check
-# and a summary line; exits 1 when any check failed. The Wine prefix lives
-# in the build folder (build-windows/wineprefix), made by the first session
-# (again when 32-bit Wine came after it).
+# and a summary line; exits 1 when any check failed. Each build's Wine
+# prefix lives in its build folder (build-windows/<target>/build/wineprefix),
+# made by its first session (again when 32-bit Wine came after it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${CORVANE_WINDOWS_BUILD_DIR:-$root/build-windows}"
