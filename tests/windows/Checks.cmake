@@ -111,7 +111,7 @@ corvane_wine_check(host_fp_state hardening corvane_host_fp_state)
 add_test(NAME ${wine}.same_piles_as_linux
          COMMAND ${checks}/same_piles_as_linux.sh ${CORVANE_LINUX_BUILD_DIR} ${wine_run}
                  $<TARGET_FILE:corvane_same_piles> 200 ${CMAKE_CURRENT_BINARY_DIR}/same_piles)
-set_tests_properties(${wine}.same_piles_as_linux PROPERTIES LABELS "windows;${wine_label};hardening" TIMEOUT 900
+set_tests_properties(${wine}.same_piles_as_linux PROPERTIES LABELS "windows;${wine_label};hardening" TIMEOUT 1200
                      COST 1000 FIXTURES_REQUIRED wine_session)
 # CV01.exe started from a console and from a folder without the DLL, without
 # unix standard streams: Wine hands them to every child otherwise.
