@@ -22,7 +22,10 @@
 #   --ode-only    fetches and builds ODE only
 #   --with-tests  also builds the engine's unit tests (GoogleTest from
 #                 /usr/src/googletest) and the Windows test programs, for
-#                 both targets
+#                 both targets, and registers the Windows checks
+#                 (ctest --preset mingw-i686, mingw-x86_64)
+# Each target is configured by its preset of CMakePresets.json (mingw-i686,
+# mingw-x86_64), with the folders below $CORVANE_WINDOWS_BUILD_DIR.
 # Environment: CORVANE_WINDOWS_BUILD_DIR (default <repo>/build-windows),
 #              CORVANE_WINDOWS_TARGETS (default "i686 x86_64"),
 #              CORVANE_JOBS (default: the number of processors, at most 2).
@@ -66,19 +69,18 @@ for target in $targets; do
     i686 | x86_64) ;;
     *) echo "build-windows: unknown target $target (i686 or x86_64)" >&2; exit 2 ;;
   esac
-  toolchain="$root/cmake/toolchains/mingw-$target.cmake"
   prefix="$("$root/scripts/prepare-ode.sh" "mingw-$target")"
   if [ "$ode_only" = 1 ]; then
     continue
   fi
 
+  # The preset mingw-$target (toolchain, release flags, folders), in the
+  # folders under $out.
   echo "build-windows: building CorvaneEngine.dll and CV01.exe for $target" >&2
-  cmake -S "$root" -B "$out/$target/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  (cd "$root" && cmake --preset "mingw-$target" -B "$out/$target/build" \
     -DCORVANE_WINDOWS_ODE_PREFIX="$prefix" \
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out/$target/bin" \
-    -DCORVANE_BUILD_TESTS="$with_tests" -DCORVANE_BUILD_DEMO=ON \
-    -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_PICTURE=OFF >&2
+    -DCORVANE_BUILD_TESTS="$with_tests" >&2)
   cmake --build "$out/$target/build" -j"$jobs" >&2
   (cd "$out/$target/build" && cpack -G ZIP >&2)
   echo "build-windows: $target: $out/$target/bin, $(echo "$out/$target/build/package/"*.zip)" >&2

@@ -114,6 +114,8 @@ COMMANDS = {
     'python -c "import corvane; print(corvane.__version__, corvane.init_physics())"': WINDOWS,
     "scripts/build-windows.sh": WINDOWS,
     "scripts/test-windows.sh": WINDOWS,
+    "ctest --preset mingw-x86_64 -R wine.cv01_session": WINDOWS,
+    "ctest --preset mingw-i686 -L wine32 -R held_key --repeat until-fail:5": WINDOWS,
     "sudo apt-get install --no-install-recommends wine64": MACHINE,
     "cd build-windows/x86_64/bin && /usr/lib/wine/wine64 CV01.exe": WINDOWS,
     "sudo dpkg --add-architecture i386 && sudo apt-get update": MACHINE,
