@@ -11,8 +11,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
+# Each pass's time, for the log.
+took() { echo "-- $1: $((SECONDS - pass_start)) s" >&2; pass_start=$SECONDS; }
+pass_start=$SECONDS
 
 scripts/install-deps.sh
+took "set-up (packages, ODE)"
 scripts/prepare-ode.sh linux >/dev/null
 cmake --preset default
 cmake --build --preset default -j"$jobs"
@@ -22,11 +26,13 @@ ctest --preset default -j"$jobs"
 # The tests nearest their timeouts, for the log (a test near its limit here
 # fails first on a busier machine).
 scripts/slowest-tests.py build >&2
+took "first pass (configure, build, the suite)"
 
 windows_pass() {
   if [ "${CORVANE_SKIP_WINDOWS:-0}" != "1" ]; then
     echo "== the Windows build: static checks and tests under Wine ==" >&2
     scripts/test-windows.sh
+    took "Windows pass"
   fi
 }
 
@@ -66,5 +72,6 @@ scripts/slowest-tests.py build-sanitize >&2
 LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0" \
   ctest --preset sanitize-hosted -j"$jobs"
+took "sanitizer pass"
 
 windows_pass

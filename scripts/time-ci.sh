@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# How long CI takes: `.ci/run` (the README's test command) in a fresh clone
+# of the current commit, timed, optionally with other builds of the project
+# running beside it the whole time.
+#
+#   scripts/time-ci.sh [--beside N] [--keep]
+#
+# --beside N: N loops, each cloning the project afresh and building its
+# default preset from nothing, again and again, until CI has ended (the
+# "other builds" of a shared machine). --keep leaves the clone and its log
+# in place (the folder is printed). Prints the machine, the load average
+# over the run (sampled every 30 s), the time of each pass and of the
+# whole, and the slowest tests the run's passes printed.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+beside=0
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --beside) beside="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    *) echo "usage: $0 [--beside N] [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-time-ci.XXXXXX")"
+stop="$work/stop"
+cleanup() {
+  touch "$stop"
+  jobs -p | xargs -r kill 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ "$keep" = 1 ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+build_beside() {
+  local folder="$work/beside$1"
+  while [ ! -e "$stop" ]; do
+    rm -rf "$folder"
+    git clone -q "$root" "$folder" &&
+      (cd "$folder" && cmake --preset default >/dev/null 2>&1 &&
+        cmake --build --preset default -j"$(nproc)" >/dev/null 2>&1) || true
+  done
+}
+
+sample_load() {
+  while [ ! -e "$stop" ]; do
+    cut -d' ' -f1 /proc/loadavg >>"$work/load"
+    sleep 30
+  done
+}
+
+git clone -q "$root" "$work/ci"
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) processors," \
+  "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), Linux $(uname -r);" \
+  "commit $(git -C "$work/ci" rev-parse --short HEAD); $(date -u +%Y-%m-%dT%H:%MZ)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); builds beside: $beside"
+for n in $(seq 1 "$beside"); do build_beside "$n" & done
+sample_load &
+
+start=$(date +%s)
+status=0
+(cd "$work/ci" && CI=true bash .ci/run) >"$work/ci.log" 2>&1 || status=$?
+end=$(date +%s)
+
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "load average during: $(sort -n "$work/load" | head -1) to $(sort -n "$work/load" | tail -1)"
+echo ".ci/run: exit $status, $(minutes $((end - start)))"
+grep -E "^(-- |Total Test time|[0-9]+% tests passed|Windows pass:|windows: )" "$work/ci.log" || true
+grep -A11 "^slowest tests of" "$work/ci.log" || true
+[ "$status" = 0 ] || tail -40 "$work/ci.log"
+exit "$status"
