@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 # Each pass's time, for the log.
-took() { echo "-- $1: $((SECONDS - pass_start)) s" >&2; pass_start=$SECONDS; }
+took() { echo "time of the $1: $((SECONDS - pass_start)) s" >&2; pass_start=$SECONDS; }
 pass_start=$SECONDS
 
 scripts/install-deps.sh
