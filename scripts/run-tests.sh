@@ -32,6 +32,8 @@ windows_pass() {
   if [ "${CORVANE_SKIP_WINDOWS:-0}" != "1" ]; then
     echo "== the Windows build: static checks and tests under Wine ==" >&2
     scripts/test-windows.sh
+    scripts/slowest-tests.py build-windows/x86_64/build --count 5 >&2 || true
+    scripts/slowest-tests.py build-windows/i686/build --count 5 >&2 || true
     took "Windows pass"
   fi
 }

@@ -65,7 +65,7 @@ def main():
                    for name, seconds in times.items()), reverse=True)
     with open("/proc/loadavg", encoding="ascii") as loadavg:
         load = " ".join(loadavg.read().split()[:3])
-    print(f"slowest tests of {os.path.basename(os.path.abspath(args.build_dir))} "
+    print(f"slowest tests of {os.path.normpath(args.build_dir)} "
           f"({len(times)} run, {sum(times.values()):.0f} s in all; load now {load}):")
     for share, seconds, name in rows[:args.count]:
         timeout = timeouts.get(name, args.default_timeout)

@@ -49,8 +49,8 @@ build_beside() {
 
 sample_load() {
   while [ ! -e "$stop" ]; do
-    cut -d' ' -f1 /proc/loadavg >>"$work/load"
     sleep 30
+    cut -d' ' -f1 /proc/loadavg >>"$work/load"
   done
 }
 
