@@ -115,9 +115,12 @@ int KeepObjectContacts(PhysicsScene& scene, dBodyID a, dBodyID b, dContact* cont
     }
     count = kept;
   }
+  // An ordinary pass's deep contacts are never asked for: the next pass
+  // decides from its pairs alone whether the world has become crowded.
+  if (crowd.phase == CrowdPhase::kNone) return count;
   for (int i = 0; i < count; ++i) {
     if (contacts[i].geom.depth > kOverlapDepth) crowd.deepThisStep += 1;
-    if (crowd.phase != CrowdPhase::kNone) contacts[i].surface.mu = 0;
+    contacts[i].surface.mu = 0;
   }
   if (crowd.phase == CrowdPhase::kCrowded) {
     crowd.jointsOfObject[SlotOf(a)] += count;

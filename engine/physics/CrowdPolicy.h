@@ -68,8 +68,9 @@ void EndCrowdPass(PhysicsScene& scene);
 int AdmitObjectPair(PhysicsScene& scene, dBodyID a, dBodyID b);
 
 // Keeps `kept` of the `count` points of a pair of objects (the deepest and
-// those farthest from the points kept before them), gives them the crowd's
-// surface while crowded and counts them. Returns how many are kept.
+// those farthest from the points kept before them), and outside ordinary
+// passes gives them the crowd's surface and counts them. Returns how many
+// are kept.
 int KeepObjectContacts(PhysicsScene& scene, dBodyID a, dBodyID b, dContact* contacts, int count, int kept);
 
 // After a step of a crowded world: bounds every object's speed (and, while
