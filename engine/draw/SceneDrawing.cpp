@@ -65,9 +65,9 @@ bool IsDrawnShape(DrawingState& draw, dGeomID geometry) {
   return geometryClass == dBoxClass || geometryClass == dSphereClass || geometryClass == dCapsuleClass;
 }
 
-// One half of DrawGeometry, for a geometry that IsDrawnShape.
+// One half of DrawGeometry, for a geometry that IsDrawnShape (which has set
+// the colour).
 void DrawGeometryPass(DrawingState& draw, dGeomID geometry, ShapePass pass) {
-  SetDrawColor(draw, kObjectColor[0], kObjectColor[1], kObjectColor[2], kObjectColor[3]);
   const int geometryClass = dGeomGetClass(geometry);
 
   // The physics library works in dReal; the drawing takes 32-bit floats.
