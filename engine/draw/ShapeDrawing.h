@@ -16,9 +16,8 @@ void DrawCapsule(const DrawingState& draw, const float position[3], const float 
 // The two halves of the operations above, for many shapes at once: the lit
 // half of each shape of a group, then the shadow half of each, then
 // EndShadows. Each switch between the passes (lighting, depth range) costs a
-// software rasteriser a new fragment state, tens of kilobytes of its frame's
-// memory: switching twice a group instead of twice a shape keeps a frame's
-// memory small. The scene drawing (SceneDrawing.cpp) chooses groups in which
+// software rasteriser a new fragment state in its frame's memory: switching
+// twice a group instead of twice a shape keeps a frame's memory small. The scene drawing (SceneDrawing.cpp) chooses groups in which
 // this gives the pixels of the shapes drawn one by one.
 enum class ShapePass { kLit, kShadow };
 void DrawBoxPass(const DrawingState& draw, ShapePass pass, const float position[3], const float rotation[12],
