@@ -104,14 +104,11 @@ std::int32_t ForEachObject(const ObjectTable& table, Visit visit) {
   }
   return visited;
 }
+
 }  // namespace
 
 std::int32_t GetObjCount(const ObjectTable& table) {
-  std::int32_t count = 0;
-  for (std::int32_t i = 0; i < table.fillCount; ++i) {
-    if (table.slots[i].body != nullptr) ++count;
-  }
-  return count;
+  return ForEachObject(table, [](std::int32_t, const ObjectSlot&, std::int32_t) {});
 }
 
 std::int32_t GetObjShape(const ObjectTable& table, std::int32_t index) {
