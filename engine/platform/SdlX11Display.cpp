@@ -241,7 +241,21 @@ void FaultInStep(int signal, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
-}  // namespace
+// While it lives on a thread, a write of that thread to the socket of an X
+// server that has gone away fails (the X library then finds the connection
+// broken) instead of ending the process with SIGPIPE, whose default a C host
+// keeps. A SIGPIPE that was pending before stays pending.
+class X11PipeGuard {
+ public:
+  X11PipeGuard();
+  ~X11PipeGuard();
+  X11PipeGuard(const X11PipeGuard&) = delete;
+  X11PipeGuard& operator=(const X11PipeGuard&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;
+};
 
 X11PipeGuard::X11PipeGuard() {
   sigset_t pipe;
@@ -264,6 +278,8 @@ X11PipeGuard::~X11PipeGuard() {
   }
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
+
+}  // namespace
 
 bool RunThroughX11Loss(volatile bool* lost, void (*step)(void*), void* data) {
   const X11Calls& x = Calls();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <signal.h>
 
 #include <type_traits>
 
@@ -37,22 +36,6 @@ class X11ErrorTrap {
 // when this X library cannot do it (before libX11 1.8).
 bool WatchX11Connection(SDL_Window* window, volatile bool* lost);
 
-// While it lives on a thread, a write of that thread to the socket of an X
-// server that has gone away fails (the X library then finds the connection
-// broken) instead of ending the process with SIGPIPE, whose default a C host
-// keeps. A SIGPIPE that was pending before stays pending.
-class X11PipeGuard {
- public:
-  X11PipeGuard();
-  ~X11PipeGuard();
-  X11PipeGuard(const X11PipeGuard&) = delete;
-  X11PipeGuard& operator=(const X11PipeGuard&) = delete;
-
- private:
-  sigset_t previousMask_;
-  bool pendingBefore_ = false;
-};
-
 // Runs `step`, a call into SDL's video or the GL that waits for the X
 // server (those that open, re-make or close a window, the swap, the event
 // polling), so that the loss of the X server inside it
@@ -64,9 +47,9 @@ class X11PipeGuard {
 // crash on a missing reply or wait for an event that never comes. So the
 // moment the X library finds the connection broken inside the step, or the
 // step faults (SIGSEGV, SIGBUS) and the server no longer takes connections
-// (asked again for up to a third of a second: a dying server may close its
-// clients' connections before its listening sockets), the step is left where
-// it is, `*lost` is set and false returned. Whatever
+// (asked again for a while: a dying server may close its clients'
+// connections before its listening sockets), the step is left where it is,
+// `*lost` is set and false returned. Whatever
 // the step had begun in SDL or the GL is abandoned in that state: nothing of
 // theirs may be called on that display again, not even to release the GL
 // context. A fault while the server still answers is the process's own: it
