@@ -265,36 +265,35 @@ CORVANE_API int32_t CORVANE_CALL cvCreateBox(int32_t a, int32_t b, int32_t c, in
  * null or too small buffer is refused. */
 
 /* ---- Extensions: objects ------------------------------------------------- */
-/* 25. Extension. Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). */
+/* 25. Extension. The number of objects in the table (0..10000); -1 only when refused (another thread). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjCount(void);
 
-/* 26. Extension. Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot,
+/* 26. Extension. The shape code (CV_SHAPE_*) of the object in slot index; CV_NO_OBJECT for an empty slot,
  * CV_REFUSED_QUERY when refused. */
 CORVANE_API int32_t CORVANE_CALL cvGetObjShape(int32_t index);
 
-/* 27. Extension. Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit
- * quaternion); 1, or 0 when refused (index, empty slot, null). */
+/* 27. Extension. Writes the object's position and orientation to out7: x, y, z, qw, qx, qy, qz (a unit quaternion);
+ * 1, or 0 when refused (index, empty slot, null). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjPose(int32_t index, float* out7);
 
-/* 28. Extension. Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0
- * when refused (index, empty slot, null). */
+/* 28. Extension. Writes the object's linear and angular velocity to out6: vx, vy, vz, wx, wy, wz; 1, or 0 when
+ * refused (index, empty slot, null). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjVelocity(int32_t index, float* out6);
 
-/* 29. Extension. Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake;
- * CV_NO_OBJECT for an empty slot, CV_REFUSED_QUERY when refused. */
+/* 29. Extension. 1 when the object in slot index is asleep (resting, not stepped), 0 when awake; CV_NO_OBJECT for an
+ * empty slot, CV_REFUSED_QUERY when refused. */
 CORVANE_API int32_t CORVANE_CALL cvIsObjAsleep(int32_t index);
 
-/* 30. Extension. Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records);
- * the number written, or -1 when refused (null, capacity below cvGetObjCount). */
+/* 30. Extension. Writes one CvObjRecord per object, by slot, into records (room for capacity records); the number
+ * written, or -1 when refused (null, capacity below cvGetObjCount). */
 CORVANE_API int32_t CORVANE_CALL cvGetAllPoses(CvObjRecord* records, int32_t capacity);
 
-/* 38. Extension. Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy,
- * sz; sphere: diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot,
- * null). */
+/* 38. Extension. Writes the object's sizes to out3 as cvCreateObj takes them for its shape (box: sx, sy, sz; sphere:
+ * diameter, 0, 0; capsule: diameter, cylinder length, 0); 1, or 0 when refused (index, empty slot, null). */
 CORVANE_API int32_t CORVANE_CALL cvGetObjSize(int32_t index, float* out3);
 
-/* 39. Extension. Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into
- * triples (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x
+/* 39. Extension. Writes each object's three sizes (cvGetObjSize's), by slot as cvGetAllPoses does, into triples
+ * (room for capacity floats); the number of objects written, or -1 when refused (null, capacity below 3 x
  * cvGetObjCount). */
 CORVANE_API int32_t CORVANE_CALL cvGetAllSizes(float* triples, int32_t capacity);
 
@@ -303,44 +302,43 @@ CORVANE_API int32_t CORVANE_CALL cvGetAllSizes(float* triples, int32_t capacity)
  * before cvRender, which then presents exactly those pixels (headless as in a window). Outside a frame they are
  * refused. A frame has cvGetFrameWidth() x cvGetFrameHeight() pixels, 3 bytes each (R, G, B), rows top to bottom, no
  * padding between rows. */
-/* 31. Extension. Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. */
+/* 31. Extension. The frame's width in pixels (640 in the engine's window); 0 without a window. */
 CORVANE_API int32_t CORVANE_CALL cvGetFrameWidth(void);
 
-/* 32. Extension. Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. */
+/* 32. Extension. The frame's height in pixels (480 in the engine's window); 0 without a window. */
 CORVANE_API int32_t CORVANE_CALL cvGetFrameHeight(void);
 
-/* 33. Extension. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least
- * width x height x 3); the bytes written, or 0 when refused. */
+/* 33. Extension. Copies the frame being drawn as RGB bytes into pixels (room for capacity bytes, at least width x
+ * height x 3); the bytes written, or 0 when refused. */
 CORVANE_API int32_t CORVANE_CALL cvReadFrame(uint8_t* pixels, int32_t capacity);
 
-/* 34. Extension. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow
- * encoding), whole or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0
- * when refused (a name of a link, folder, FIFO or device) or not written. */
+/* 34. Extension. Writes the frame being drawn to the PNG file path (8-bit RGB; the system's narrow encoding), whole
+ * or not at all: a new file takes the name in one step, replacing an existing regular file; 1, or 0 when refused (a
+ * name of a link, folder, FIFO or device) or not written. */
 CORVANE_API int32_t CORVANE_CALL cvSaveFrame(const char* path);
 
 /* ---- Extensions: camera -------------------------------------------------- */
-/* 35. Extension. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after
+/* 35. Extension. Sets the view's up vector from the next cvBeginScene on ((0,-1,0) until set and after
  * InitCorvaneEngine); 1, or 0 when refused (NaN/inf, zero). */
 CORVANE_API int32_t CORVANE_CALL cvSetCameraUp(float x, float y, float z);
 
 /* ---- Extensions: refusals ------------------------------------------------ */
 /* Each refusal line on standard error is also kept for the thread that made the call, so that a binding can turn it
  * into its own error (Python's corvane.Refused). These two may be called on any thread, and refuse nothing. */
-/* 36. Extension. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past
- * 2^31-1). */
+/* 36. Extension. How many calls the calling thread has had refused so far (counting from 0, wrapping past 2^31-1). */
 CORVANE_API int32_t CORVANE_CALL cvGetRefusalCount(void);
 
-/* 37. Extension. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text,
- * cut to capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
+/* 37. Extension. Copies the calling thread's last refusal line (no line break; "" before any) into text, cut to
+ * capacity-1 bytes and ended by a 0 byte; returns its full length (null or capacity 0: nothing written). */
 CORVANE_API int32_t CORVANE_CALL cvGetLastRefusal(char* text, int32_t capacity);
 
 /* ---- Extensions: where the trace goes ------------------------------------ */
 /* The trace goes to standard output unless the environment variable CORVANE_TRACE_FILE names a file when the engine
  * writes its first trace (the trace is then appended to that file; /dev/null drops it), or cvSetTraceFile names
  * another. The trace's texts stay the same wherever they go. */
-/* 40. Extension. Extension. From the next trace on, appends the trace to the file path (made if need be) instead of
- * where it went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard
- * output). 1, or 0 when refused (the file cannot be opened: the trace stays where it was). */
+/* 40. Extension. From the next trace on, appends the trace to the file path (made if need be) instead of where it
+ * went; an empty path (or null) puts it back where it went at start (CORVANE_TRACE_FILE, else standard output). 1,
+ * or 0 when refused (the file cannot be opened: the trace stays where it was). */
 CORVANE_API int32_t CORVANE_CALL cvSetTraceFile(const char* path);
 
 /* ==== End of the part made from include/CorvaneEngine.toml ==== */

@@ -274,8 +274,8 @@ def header_block(interface):
         if section.note:
             lines += c_comment(section.note)
         for function in members:
-            marker = "Extension. " if function.extension else ""
-            lines += c_comment(f"{function.ordinal}. {marker}{function.contract}")
+            # An extension's contract begins with "Extension." itself.
+            lines += c_comment(f"{function.ordinal}. {function.contract}")
             lines += declaration(function)
             lines.append("")
     lines.append(HEADER_END)
