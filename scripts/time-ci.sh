@@ -29,9 +29,14 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-time-ci.XXXXXX")"
 stop="$work/stop"
+# The loops beside CI, each in a process group of its own (started with job
+# control on), ended with what they are running (a clone, a build).
+helpers=()
 cleanup() {
   touch "$stop"
-  jobs -p | xargs -r kill 2>/dev/null || true
+  for pid in "${helpers[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if [ "$keep" = 1 ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
 }
@@ -59,8 +64,14 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc)
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), Linux $(uname -r);" \
   "commit $(git -C "$work/ci" rev-parse --short HEAD); $(date -u +%Y-%m-%dT%H:%MZ)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); builds beside: $beside; ccache: $([ "$ccache_off" = 1 ] && echo off || echo on)"
-for n in $(seq 1 "$beside"); do build_beside "$n" & done
+set -m
+for n in $(seq 1 "$beside"); do
+  build_beside "$n" &
+  helpers+=("$!")
+done
 sample_load &
+helpers+=("$!")
+set +m
 
 start=$(date +%s)
 status=0
