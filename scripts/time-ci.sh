@@ -82,6 +82,7 @@ minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "load average during: $(sort -n "$work/load" | head -1) to $(sort -n "$work/load" | tail -1)"
 echo ".ci/run: exit $status, $(minutes $((end - start)))"
 grep -E "^(time of the |Total Test time|[0-9]+% tests passed|Windows pass:|windows: )" "$work/ci.log" || true
-grep -A11 "^slowest tests of" "$work/ci.log" || true
+# Each list: its heading and its indented lines (scripts/slowest-tests.py).
+awk '/^slowest tests of/ { listing = 1; print; next } listing && /^  / { print; next } { listing = 0 }' "$work/ci.log"
 [ "$status" = 0 ] || tail -40 "$work/ci.log"
 exit "$status"
