@@ -89,7 +89,15 @@ def main():
         print(f"slowest-tests: no test run on record in {args.build_dir}", file=sys.stderr)
         return 1
     times = test_times(log_path)
-    timeouts = test_timeouts(args.build_dir, args.default_timeout)
+    # ctest's listing writes a log of its own over the run's: the run's is
+    # put back, for the next reader.
+    with open(log_path, "rb") as log:
+        run_log = log.read()
+    try:
+        timeouts = test_timeouts(args.build_dir, args.default_timeout)
+    finally:
+        with open(log_path, "wb") as log:
+            log.write(run_log)
     limits = {name: timeouts.get(name, args.default_timeout) for name in times}
     rows = sorted(((seconds / limits[name], seconds, limits[name], name) for name, seconds in times.items()),
                   reverse=True)
