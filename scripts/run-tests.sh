@@ -16,8 +16,8 @@ took() { echo "time of the $1: $((SECONDS - pass_start)) s" >&2; pass_start=$SEC
 pass_start=$SECONDS
 
 scripts/install-deps.sh
-took "set-up (packages, ODE)"
 scripts/prepare-ode.sh linux >/dev/null
+took "set-up (packages, ODE)"
 cmake --preset default
 cmake --build --preset default -j"$jobs"
 # Everything but the slow measurements (label slow: the hour-long fuzz run;

@@ -29,9 +29,14 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-time-ci.XXXXXX")"
 stop="$work/stop"
+# The loops beside CI, each in a process group of its own (started with job
+# control on), ended with what they are running (a clone, a build).
+helpers=()
 cleanup() {
   touch "$stop"
-  jobs -p | xargs -r kill 2>/dev/null || true
+  for pid in "${helpers[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if [ "$keep" = 1 ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
 }
@@ -59,8 +64,14 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc)
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), Linux $(uname -r);" \
   "commit $(git -C "$work/ci" rev-parse --short HEAD); $(date -u +%Y-%m-%dT%H:%MZ)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); builds beside: $beside; ccache: $([ "$ccache_off" = 1 ] && echo off || echo on)"
-for n in $(seq 1 "$beside"); do build_beside "$n" & done
+set -m
+for n in $(seq 1 "$beside"); do
+  build_beside "$n" &
+  helpers+=("$!")
+done
 sample_load &
+helpers+=("$!")
+set +m
 
 start=$(date +%s)
 status=0
@@ -71,6 +82,7 @@ minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "load average during: $(sort -n "$work/load" | head -1) to $(sort -n "$work/load" | tail -1)"
 echo ".ci/run: exit $status, $(minutes $((end - start)))"
 grep -E "^(time of the |Total Test time|[0-9]+% tests passed|Windows pass:|windows: )" "$work/ci.log" || true
-grep -A11 "^slowest tests of" "$work/ci.log" || true
+# Each list: its heading and its indented lines (scripts/slowest-tests.py).
+awk '/^slowest tests of/ { listing = 1; print; next } listing && /^  / { print; next } { listing = 0 }' "$work/ci.log"
 [ "$status" = 0 ] || tail -40 "$work/ci.log"
 exit "$status"

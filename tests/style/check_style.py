@@ -42,12 +42,24 @@ def clang_format_sources():
     return [p for p in tracked_files() if p.endswith((".c", ".cpp", ".h")) and not generated(p)]
 
 
+def shell_script(path):
+    """A .sh file, or any file that starts as a sh or bash script does
+    (.ci/run, the Debian package's maintainer scripts)."""
+    if path.endswith(".sh"):
+        return True
+    try:
+        with open(os.path.join(ROOT, path), "rb") as file:
+            first = file.readline(100)
+    except OSError:
+        return False
+    words = [os.path.basename(word) for word in first[2:].split()] if first.startswith(b"#!") else []
+    if words[:1] == [b"env"]:
+        words = words[1:]
+    return words[:1] in ([b"sh"], [b"bash"])
+
+
 def shell_scripts():
-    scripts = []
-    for path in tracked_files():
-        if path.endswith(".sh") or path == ".ci/run":
-            scripts.append(path)
-    return scripts
+    return [path for path in tracked_files() if shell_script(path)]
 
 
 def main():
