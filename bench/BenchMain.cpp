@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,9 +198,10 @@ int main(int argc, char** argv) {
                          "demo fps", "read-back", "memory",    "allocations", "calls"};
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     auto rank = [&](const Row& r) {
-      for (int i = 0; i < 11; ++i)
+      const int count = static_cast<int>(std::size(order));
+      for (int i = 0; i < count; ++i)
         if (r.section == order[i]) return i;
-      return 11;
+      return count;
     };
     return rank(a) < rank(b);
   });

@@ -6,7 +6,6 @@
 // its default 10 solver iterations and with the engine's 64. Each figure is
 // the calling thread's processor time of the steps.
 #include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <string>
@@ -22,12 +21,6 @@
 namespace bench {
 
 namespace {
-
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
 
 bool RunSide(const std::string& command, StepFigures& figures) {
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
@@ -73,9 +66,9 @@ int CompareChild(const Options& options, const char* scene, int steps, bool ever
   };
   std::vector<double> stepMs;
   for (int s = 0; s < steps; ++s) {
-    const double start = ThreadMs();
+    const double start = 1e3 * ThreadSeconds();
     world.Step();
-    stepMs.push_back(ThreadMs() - start);
+    stepMs.push_back(1e3 * ThreadSeconds() - start);
     if (everyStep) {
       std::fprintf(out, "step %d ms %.3f contacts %d awake %d\n", s + 1, stepMs.back(), physics.contactsThisStep,
                    awake());

@@ -14,7 +14,6 @@
 // Writes one line: "bullet STEP-MS..." (ComparedScenes.h), on standard output.
 #include <btBulletDynamicsCommon.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "Common.h"
 #include "ComparedScenes.h"
 
 namespace {
-
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
 
 constexpr btScalar kFriction = 10;
 constexpr btScalar kRestitution = btScalar(0.1);
@@ -93,9 +87,9 @@ int main(int argc, char** argv) {
 
   std::vector<double> stepMs;
   for (int s = 0; s < steps; ++s) {
-    const double start = ThreadMs();
+    const double start = 1e3 * bench::ThreadSeconds();
     world.stepSimulation(btScalar(0.02), 0);
-    stepMs.push_back(ThreadMs() - start);
+    stepMs.push_back(1e3 * bench::ThreadSeconds() - start);
   }
   int awake = 0;
   double highest = 0;

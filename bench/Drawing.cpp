@@ -2,7 +2,6 @@
 // against the baseline renderer (Baseline.h) drawing the same geometries, in
 // the same GL context, alternately, each frame ended with glFinish.
 #include <GL/gl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,14 +24,6 @@ std::vector<unsigned char> ReadBack() {
   std::vector<unsigned char> pixels(640 * 480 * 4);
   glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return pixels;
-}
-
-// Processor time of the calling thread: the GL's command processing,
-// vertex work and binning run there, the rasterising in llvmpipe's threads.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 struct FrameTime {

@@ -10,7 +10,6 @@
 // note, has the threshold fixed at the C library's documented default of
 // 128 KiB, as a heap gets it whose dynamic threshold never grew: it shows
 // what a frame costs where the heap gives memory back the most readily.
-#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -28,12 +27,6 @@ namespace {
 constexpr int kFramesEach = 40;
 constexpr const char* kTrimRaised = "glibc.malloc.trim_threshold=536870912";
 constexpr const char* kTrimDefaultFixed = "glibc.malloc.trim_threshold=131072";
-
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
 
 struct FrameCosts {
   double still = -1.0;     // ms of the calling thread a frame without a step
@@ -86,14 +79,14 @@ int FramesChild(int count, FILE* out) {
   std::vector<double> still;
   std::vector<double> stepping;
   for (int i = 0; i < kFramesEach; ++i) {
-    double start = ThreadMs();
+    double start = 1e3 * ThreadSeconds();
     frame();
-    still.push_back(ThreadMs() - start);
-    start = ThreadMs();
+    still.push_back(1e3 * ThreadSeconds() - start);
+    start = 1e3 * ThreadSeconds();
     cvSimulationStep(0);
     cvSimulationStep(0);
     frame();
-    stepping.push_back(ThreadMs() - start);
+    stepping.push_back(1e3 * ThreadSeconds() - start);
   }
   std::fprintf(out, "frames still %.4f stepping %.4f\n", Median(still), Median(stepping));
   std::fflush(out);

@@ -295,29 +295,8 @@ constexpr bool Is() {
   }
 }
 
-bool UnitQuaternion(const float* q) {
-  const double norm = double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3];
-  return std::fabs(norm - 1.0) <= 1e-4;
-}
-bool FiniteWithin(const float* v, int count, double limit) {
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(v[i]) || std::fabs(double(v[i])) > limit) return false;
-  }
-  return true;
-}
-constexpr double kWorld = 1e6;
-constexpr double kUnbounded = std::numeric_limits<double>::max();
-
-// "" when a pose as the read-backs hand it out (position, then a quaternion
-// w, x, y, z) is finite, within the world, and a unit quaternion.
-std::string PoseFault(int slot, const float* position, const float* orientation) {
-  if (!FiniteWithin(position, 3, kWorld))
-    return "slot " + std::to_string(slot) + ": position read back outside the world";
-  if (!FiniteWithin(orientation, 4, kUnbounded) || !UnitQuaternion(orientation)) {
-    return "slot " + std::to_string(slot) + ": orientation read back not a unit quaternion";
-  }
-  return "";
-}
+using hardening::AllFinite;
+using hardening::ReadBackPoseFault;
 
 // The ordinal of an export, from the interface's table.
 #define CORVANE_ORDINAL_CASE(ordinal, name, ...) \
@@ -542,21 +521,20 @@ struct Fuzzer {
       if (result != 0 && result != 1) fail("cvGetObjPose neither 0 nor 1");
       const float* pose = std::get<1>(values);
       if (result == 1) {
-        const std::string fault = PoseFault(std::get<0>(values), pose, pose + 3);
+        const std::string fault = ReadBackPoseFault(std::get<0>(values), pose, pose + 3);
         if (!fault.empty()) fail(fault);
       }
     } else if constexpr (Is<Export, &cvGetObjVelocity>()) {
       if (result != 0 && result != 1) fail("cvGetObjVelocity neither 0 nor 1");
-      if (result == 1 && !FiniteWithin(std::get<1>(values), 6, kUnbounded)) fail("velocity read back not finite");
+      if (result == 1 && !AllFinite(std::get<1>(values), 6)) fail("velocity read back not finite");
     } else if constexpr (Is<Export, &cvGetAllPoses>()) {
       const std::int32_t capacity = std::get<1>(values);
       if (result < -1 || (result >= 0 && result > capacity)) fail("cvGetAllPoses wrote more than its capacity");
       const CvObjRecord* written = std::get<0>(values);
       for (std::int32_t i = 0; i < result; ++i) {
         const CvObjRecord& record = written[i];
-        std::string fault = PoseFault(record.slot, record.position, record.orientation);
-        if (fault.empty() && (!FiniteWithin(record.linearVelocity, 3, kUnbounded) ||
-                              !FiniteWithin(record.angularVelocity, 3, kUnbounded))) {
+        std::string fault = ReadBackPoseFault(record.slot, record.position, record.orientation);
+        if (fault.empty() && (!AllFinite(record.linearVelocity, 3) || !AllFinite(record.angularVelocity, 3))) {
           fault = "a record's velocity is not finite";
         }
         if (!fault.empty()) fail(fault);
@@ -583,7 +561,7 @@ struct Fuzzer {
     records.resize(corvane::kObjectCapacity);
     const std::int32_t count = cvGetAllPoses(records.data(), corvane::kObjectCapacity);
     for (std::int32_t i = 0; i < count; ++i) {
-      const std::string fault = PoseFault(records[i].slot, records[i].position, records[i].orientation);
+      const std::string fault = ReadBackPoseFault(records[i].slot, records[i].position, records[i].orientation);
       if (!fault.empty()) Broken(operation, fault + ", after a step");
     }
   }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "CorvaneEngine.h"
 #include "EngineFrameTest.h"
 #include "GlProbe.h"
@@ -143,21 +144,10 @@ TEST_F(FrameCapture, OutsideAFrameOrWithoutRoomNothingIsWritten) {
 // or waiting on it. Nothing is left beside the file either way.
 class SavedFrames : public FrameCapture {
  protected:
-  void SetUp() override {
-    FrameCapture::SetUp();
-    std::string pattern = ::testing::TempDir() + "corvane_saved_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/";
-  }
-  void TearDown() override {
-    for (const std::string& name : Listing()) std::remove((folder_ + name).c_str());
-    rmdir(folder_.c_str());
-    FrameCapture::TearDown();
-  }
-  std::string In(const std::string& name) const { return folder_ + name; }
+  std::string In(const std::string& name) const { return folder_.Path() + "/" + name; }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder_.c_str())) {
+    if (DIR* dir = opendir(folder_.Path().c_str())) {
       while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
@@ -191,7 +181,8 @@ class SavedFrames : public FrameCapture {
   }
 
  private:
-  std::string folder_;
+  // A fresh folder for each test, removed with what is left in it.
+  const corvane::testing::TempDir folder_;
 };
 
 struct SaveTarget {

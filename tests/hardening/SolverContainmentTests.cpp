@@ -12,7 +12,6 @@
 // in, to show that the step's own check puts it back where it was.
 #include <ode/ode.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -133,24 +132,12 @@ std::string ReadBackFault(int step) {
     if (cvGetObjPose(records[i].slot, pose) != 1 || cvGetObjVelocity(records[i].slot, velocity) != 1) {
       return "an object could not be read";
     }
-    const float* handedOut[] = {pose, records[i].position};
-    for (const float* p : handedOut) {
-      double norm = 0;
-      for (int k = 0; k < 7; ++k) {
-        if (!std::isfinite(p[k]) || (k < 3 && std::fabs(p[k]) > 1e6f)) {
-          return "step " + std::to_string(step) + ": slot " + std::to_string(records[i].slot) + " at a position or " +
-                 "rotation not finite or beyond the world";
-        }
-        if (k >= 3) norm += double(p[k]) * p[k];
-      }
-      if (!(std::fabs(norm - 1.0) <= 1e-4)) {
-        return "step " + std::to_string(step) + ": slot " + std::to_string(records[i].slot) +
-               " turned by a quaternion of squared length " + std::to_string(norm);
-      }
+    for (const std::string& fault :
+         {hardening::ReadBackPoseFault(records[i].slot, pose, pose + 3),
+          hardening::ReadBackPoseFault(records[i].slot, records[i].position, records[i].orientation)}) {
+      if (!fault.empty()) return "step " + std::to_string(step) + ": " + fault;
     }
-    for (float v : velocity) {
-      if (!std::isfinite(v)) return "step " + std::to_string(step) + ": a velocity not finite";
-    }
+    if (!hardening::AllFinite(velocity, 6)) return "step " + std::to_string(step) + ": a velocity not finite";
   }
   return hardening::CheckWorld();
 }

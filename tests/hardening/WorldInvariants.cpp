@@ -13,13 +13,6 @@ namespace corvane::hardening {
 
 namespace {
 
-bool AllFinite(const dReal* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
-  }
-  return true;
-}
-
 std::string SlotFault(int index, const char* what) {
   std::ostringstream out;
   out << "slot " << index << ": " << what;
@@ -61,6 +54,20 @@ std::string CheckLiveSlot(int index, const ObjectSlot& slot, dSpaceID space) {
 }
 
 }  // namespace
+
+std::string ReadBackPoseFault(int slot, const float* position, const float* orientation) {
+  for (int k = 0; k < 3; ++k) {
+    if (!std::isfinite(position[k]) || std::fabs(double(position[k])) > 1e6) {
+      return SlotFault(slot, "position read back outside the world");
+    }
+  }
+  double norm = 0.0;
+  for (int k = 0; k < 4; ++k) norm += double(orientation[k]) * orientation[k];
+  if (!AllFinite(orientation, 4) || !(std::fabs(norm - 1.0) <= 1e-4)) {
+    return SlotFault(slot, "orientation read back not a unit quaternion");
+  }
+  return "";
+}
 
 std::string CheckWorld() {
   const EngineState& state = Engine();

@@ -8,6 +8,7 @@
 
 #include <ode/ode.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,21 @@ std::string CheckWorld();
 // holds exist; and unless the platform has refused to release one
 // (`releasesRefused`), nothing else exists (none leaked).
 std::string CheckWindow(const testing::ScriptedPlatform& os, bool releasesRefused = false);
+
+// Whether every one of `count` values is finite.
+template <typename Real>
+bool AllFinite(const Real* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+// A pose as the read-backs hand it out (`position`, then `orientation`, a
+// quaternion w, x, y, z): "" when it is finite, within 1e6 of the origin and
+// a unit quaternion (its squared length within 1e-4 of 1), otherwise which
+// of them `slot` is not.
+std::string ReadBackPoseFault(int slot, const float* position, const float* orientation);
 
 // The complete dynamic state of one slot's body.
 struct BodyState {

@@ -19,9 +19,12 @@ using Strings = std::vector<std::string>;
 class RenderWindow : public EngineFixture {
  protected:
   window::RenderWindow& Rw() { return Engine().window; }
-  int OpenWindowed(int bits = 16) {
-    return OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Title", 640, 480, bits, false);
+  // The engine's own window, frame cycle and drawing state, 640 by 480.
+  int Open(const char* title, int bits, bool fullscreen) {
+    return OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, title, 640, 480, bits, fullscreen);
   }
+  int OpenWindowed(int bits = 16) { return Open("Title", bits, false); }
+  void Close() { CloseRenderWindow(Engine().window, Engine().frame, Engine().draw); }
   bool IsClosed() {
     return os.classes.empty() && os.windows.empty() && os.contexts.empty() && Rw().window == kNone &&
            Rw().deviceContext == kNone && Rw().renderContext == kNone;
@@ -90,7 +93,7 @@ TEST_F(RenderWindow, EveryFailedStepClosesFirstThenSaysWhy) {
     // again what the opening's teardown could not release.
     os.boxes.clear();
     os.calls.clear();
-    CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+    Close();
     const bool classLeft = os.classes.count("OpenGL") != 0;
     const Strings retried = {"UnregisterClass OpenGL", "MessageBox SHUTDOWN ERROR"};
     EXPECT_EQ(os.boxes, classLeft ? BoxesOf("UnregisterClass") : ShownBoxes()) << c.failing[0];
@@ -128,7 +131,7 @@ TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
   ASSERT_EQ(OpenWindowed(), 1);
   const Handle window = Rw().window;
   const Handle context = Rw().renderContext;
-  EXPECT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Again", 640, 480, 16, false), 0);
+  EXPECT_EQ(Open("Again", 16, false), 0);
   EXPECT_EQ(os.boxes, BoxesOf("RegisterClass"));
   EXPECT_EQ(Rw().window, window);
   EXPECT_EQ(Rw().renderContext, context);
@@ -137,14 +140,14 @@ TEST_F(RenderWindow, OpeningWhileOpenFailsAndLeavesTheWindowAlone) {
 }
 
 TEST_F(RenderWindow, FullscreenModeHidesTheCursorAndTeardownRestoresBoth) {
-  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Full", 640, 480, 16, true), 1);
+  ASSERT_EQ(Open("Full", 16, true), 1);
   EXPECT_TRUE(os.Called("ChangeDisplaySettings 640x480x16 flags 4"));
   EXPECT_EQ(os.lastDisplayMode.size, 156);
   EXPECT_EQ(os.lastDisplayMode.fields, 0x1C0000u);
   EXPECT_TRUE(os.Called("CreateWindowEx Full 640x480 popup"));
   EXPECT_EQ(os.cursorCounter, -1);
   EXPECT_TRUE(Rw().fullscreenMode);
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_FALSE(os.displayModeChanged);
   EXPECT_EQ(os.cursorCounter, 0);
   EXPECT_TRUE(IsClosed());
@@ -154,27 +157,27 @@ TEST_F(RenderWindow, FullscreenModeHidesTheCursorAndTeardownRestoresBoth) {
 TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
   os.failing.insert("ChangeDisplaySettings");
   os.answers = {IDYES};
-  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Fallback", 640, 480, 16, true), 1);
+  ASSERT_EQ(Open("Fallback", 16, true), 1);
   // The question alone: the first of the refused mode's boxes.
   EXPECT_EQ(os.boxes, ShownBoxes{BoxesOf("ChangeDisplaySettings").at(0)});
   EXPECT_TRUE(os.Called("CreateWindowEx Fallback 640x480 windowed"));
   EXPECT_FALSE(Rw().fullscreenMode);
   EXPECT_EQ(os.cursorCounter, 0);
   os.calls.clear();
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_FALSE(os.Called("ChangeDisplaySettings")) << "a windowed teardown leaves the display alone";
   EXPECT_FALSE(os.Called("ShowCursor"));
 
   // Any answer but Yes: the class stays registered and the flag true.
   StartOver();
   os.failing.insert("ChangeDisplaySettings");
-  EXPECT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Fallback", 640, 480, 16, true), 0);
+  EXPECT_EQ(Open("Fallback", 16, true), 0);
   EXPECT_EQ(os.boxes, BoxesOf("ChangeDisplaySettings"));
   EXPECT_EQ(os.classes.count("OpenGL"), 1u);
   EXPECT_TRUE(os.windows.empty());
   EXPECT_TRUE(Rw().fullscreenMode);
   os.calls.clear();
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL"}));
   EXPECT_TRUE(IsClosed());
 }
@@ -182,7 +185,7 @@ TEST_F(RenderWindow, RefusedFullscreenAsksAndFollowsTheAnswer) {
 TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   // At load the mode flag is true: the display is restored, the cursor
   // shown, and there is no class to unregister.
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_EQ(os.calls, (Strings{"ChangeDisplaySettings restore", "ShowCursor show", "UnregisterClass OpenGL",
                                "MessageBox SHUTDOWN ERROR"}));
   EXPECT_EQ(os.boxes, BoxesOf("UnregisterClass"));
@@ -190,7 +193,7 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
   ASSERT_EQ(OpenWindowed(), 1);
   os.calls.clear();
   Engine().frame.shutdownFlag = 1;
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_TRUE(os.calls.empty());
   EXPECT_EQ(os.windows.size(), 1u);
 }
@@ -198,14 +201,14 @@ TEST_F(RenderWindow, ClosingWithNothingOpenAndAfterShutdown) {
 TEST_F(RenderWindow, TeardownForgetsTheSphereList) {
   ASSERT_EQ(OpenWindowed(), 1);
   Engine().draw.sphereList = 3;
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
+  Close();
   EXPECT_EQ(Engine().draw.sphereList, 0u);
 }
 
 TEST_F(RenderWindow, PixelRequestIsFixedByTheFirstWindow) {
   ASSERT_EQ(OpenWindowed(16), 1);
-  CloseRenderWindow(Engine().window, Engine().frame, Engine().draw);
-  ASSERT_EQ(OpenRenderWindow(Engine().window, Engine().frame, Engine().draw, "Second", 640, 480, 32, true), 1);
+  Close();
+  ASSERT_EQ(Open("Second", 32, true), 1);
   EXPECT_EQ(os.lastPixelFormat.colorBits, 16);
   EXPECT_EQ(os.lastDisplayMode.bitsPerPel, 32u);
 
